@@ -1,0 +1,115 @@
+// replay, autoplay and tape-hash: checking and producing recorded runs.
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "args.h"
+#include "commands.h"
+#include "game/autopilot.h"
+#include "game/replay.h"
+#include "game/tape.h"
+
+namespace cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool IsTxid(const std::string& text) { return text.size() == 64 && qx::HexDecode(text).size() == 32; }
+
+Json ReplayJson(const wyrm::ReplayReport& r) {
+    return Json{{"score", r.state.score}, {"kills", r.state.kills},  {"wave", r.state.wave},
+                {"lives", r.state.lives}, {"laser", r.state.laser},  {"over", r.over},
+                {"sim_time", r.simTime},  {"effective", r.effective}};
+}
+
+void PrintWarnings(const wyrm::ReplayReport& r) {
+    for (const std::string& w : r.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
+}
+
+std::optional<Args> Parse(int argc, char** argv, const std::set<std::string>& known, size_t positional) {
+    std::string error;
+    std::optional<Args> args = ParseArgs(argc, argv, known, &error);
+    if (!args) {
+        UsageError(error);
+        return std::nullopt;
+    }
+    if (args->positional.size() < positional) {
+        UsageError("missing argument (try --help)");
+        return std::nullopt;
+    }
+    if (args->positional.size() > positional) {
+        UsageError("unexpected argument \"" + args->positional.back() + "\"");
+        return std::nullopt;
+    }
+    return args;
+}
+
+}  // namespace
+
+int CmdReplay(int argc, char** argv) {
+    const std::optional<Args> args = Parse(argc, argv, {"entry", "tape"}, 0);
+    if (!args) return kUsageExit;
+    const auto entry = args->options.find("entry");
+    const auto tapeHex = args->options.find("tape");
+    if (entry == args->options.end() || !IsTxid(entry->second))
+        return UsageError("replay needs --entry with the entry transaction id (64 hex digits)");
+    if (tapeHex == args->options.end()) return UsageError("replay needs --tape with the tape as hex");
+    const qx::Bytes bytes = qx::HexDecode(wyrm::TrimLower(tapeHex->second));
+    std::string why;
+    const std::optional<wyrm::InputTape> tape = wyrm::ParseSerializedTape(bytes, &why);
+    if (!tape) return UsageError("--tape is not a serialised tape: " + (bytes.empty() ? "not hex" : why));
+
+    const wyrm::ReplayReport report = wyrm::ReplayTape(entry->second, *tape);
+    PrintWarnings(report);
+    std::printf("%s\n", ReplayJson(report).dump().c_str());
+    return 0;
+}
+
+int CmdAutoplay(int argc, char** argv) {
+    const std::optional<Args> args = Parse(argc, argv, {"entry", "field", "seed", "max-ms"}, 0);
+    if (!args) return kUsageExit;
+    const auto& o = args->options;
+    wyrm::AutoplayOptions options;
+    if (!o.count("entry") || !IsTxid(o.at("entry")))
+        return UsageError("autoplay needs --entry with the entry transaction id (64 hex digits)");
+    options.entryTxid = o.at("entry");
+    const auto field = o.count("field") ? ParseUnsigned(o.at("field"), 18, 1000) : std::nullopt;
+    if (!field) return UsageError("autoplay needs --field with the field unit, 18 to 1000");
+    options.fieldUnit = static_cast<int32_t>(*field);
+    if (o.count("seed")) {
+        const auto seed = ParseUnsigned(o.at("seed"), 0, std::numeric_limits<uint32_t>::max());
+        if (!seed) return UsageError("--seed must be a whole number from 0 to 4294967295");
+        options.seed = static_cast<uint32_t>(*seed);
+    }
+    if (o.count("max-ms")) {
+        const auto maxMs = ParseUnsigned(o.at("max-ms"), 16, std::numeric_limits<uint32_t>::max());
+        if (!maxMs) return UsageError("--max-ms must be a whole number of milliseconds from 16 to 4294967295");
+        options.maxMs = *maxMs;
+    }
+
+    const wyrm::RunDriver played = wyrm::Autoplay(options);
+    const std::string tapeHex = qx::HexEncode(wyrm::SerializeTape(played.tape));
+    const wyrm::ReplayReport report = wyrm::ReplayTape(options.entryTxid, played.tape);
+    PrintWarnings(report);
+    Json out{{"tape", tapeHex}};
+    out.update(ReplayJson(report));
+    std::printf("%s\n", out.dump().c_str());
+    // The replay must see the run exactly as it was played.
+    if (report.state.score != played.state.score || report.simTime != played.simTime ||
+        report.state.wave != played.state.wave || report.state.kills != played.state.kills) {
+        std::fprintf(stderr, "wyrmstrike-cli: the replay does not reproduce the played run (score %lld played)\n",
+                     static_cast<long long>(played.state.score));
+        return 1;
+    }
+    return 0;
+}
+
+int CmdTapeHash(int argc, char** argv) {
+    const std::optional<Args> args = Parse(argc, argv, {}, 1);
+    if (!args) return kUsageExit;
+    std::printf("%s\n", wyrm::TapeHash(args->positional[0]).c_str());
+    return 0;
+}
+
+}  // namespace cli

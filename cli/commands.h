@@ -1,0 +1,10 @@
+// The subcommands of wyrmstrike-cli; each takes the words after its name.
+#pragma once
+
+namespace cli {
+
+int CmdReplay(int argc, char** argv);
+int CmdAutoplay(int argc, char** argv);
+int CmdTapeHash(int argc, char** argv);
+
+}  // namespace cli

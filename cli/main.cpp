@@ -1,0 +1,42 @@
+// wyrmstrike-cli: the game's libraries without a window, for scripts, tests
+// and anyone who wants to check a recorded run.
+#include <cstdio>
+#include <cstring>
+
+#include "args.h"
+#include "commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: wyrmstrike-cli COMMAND [options]\n"
+    "\n"
+    "  replay --entry TXID --tape HEX\n"
+    "      replay a run's input tape and print the result as JSON\n"
+    "  autoplay --entry TXID --field N [--seed S] [--max-ms MS]\n"
+    "      let the autopilot play one run; print its tape and the replayed result\n"
+    "  tape-hash HEX\n"
+    "      print the SHA-256 of a tape given as hex (an empty line for bad hex)\n";
+
+struct Command {
+    const char* name;
+    int (*run)(int, char**);
+};
+
+constexpr Command kCommands[] = {
+    {"replay", cli::CmdReplay},
+    {"autoplay", cli::CmdAutoplay},
+    {"tape-hash", cli::CmdTapeHash},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? cli::kUsageExit : 0;
+    }
+    for (const Command& c : kCommands)
+        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
+    return cli::UsageError(std::string("unknown command \"") + argv[1] + "\" (try --help)");
+}

@@ -1,0 +1,25 @@
+// A scripted player: plays one run through the run driver exactly as the shell
+// would feed it (key presses between 16 ms timer ticks, auto-repeat, stalls of
+// the UI thread, pauses, keys released behind the window's back), so its tape
+// is a realistic one. The same options always give the same tape.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run_driver.h"
+
+namespace wyrm {
+
+struct AutoplayOptions {
+    std::string entryTxid;
+    int32_t fieldUnit = 32;
+    uint32_t seed = 1;                // the player's own choices, not the run's seed
+    uint64_t maxMs = 30 * 60 * 1000;  // run time after which the player walks away
+};
+
+// Plays until the run is over or maxMs of run time have passed; returns the
+// driver as the run left it (its tape, state and phase).
+RunDriver Autoplay(const AutoplayOptions& options);
+
+}  // namespace wyrm

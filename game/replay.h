@@ -1,0 +1,27 @@
+// Replays an input tape the way the run driver applied it live, to check a
+// recorded run's score. Each entry's time is taken as the driver's elapsed
+// time when the event arrived: the run first advances in 16 ms steps to the
+// largest multiple of 16 not above it (noticing the end of the run as the
+// live catch-up does), then the event is applied.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_state.h"
+#include "tape.h"
+
+namespace wyrm {
+
+struct ReplayReport {
+    RunState state;  // the state after the last entry
+    uint64_t simTime = 0;
+    bool over = false;
+    bool effective = true;              // every recorded shot and laser took effect
+    std::vector<std::string> warnings;  // where the tape is not what the driver records
+};
+
+ReplayReport ReplayTape(std::string_view entryTxid, const InputTape& tape);
+
+}  // namespace wyrm

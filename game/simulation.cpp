@@ -1,0 +1,535 @@
+#include "simulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace wyrm {
+namespace {
+
+// ---- tunables ----------------------------------------------------------------
+
+constexpr uint64_t kDyingMs = 2400;
+constexpr uint64_t kRepairFirstCellMs = 180;
+constexpr uint64_t kRepairMs = 2800;
+constexpr uint64_t kFirstVolleyMs = 700;
+constexpr uint64_t kPlayerShotCooldownMs = 220;
+constexpr uint64_t kLaserShownMs = 220;
+constexpr uint64_t kLaserCooldownMs = 480;
+constexpr float kPlayerShotVy = -11.5f;
+constexpr double kCapsuleFall = 2.4;
+constexpr double kRaiderStep = 10;
+constexpr double kRaiderDrop = 14;
+constexpr double kEdge = 8;  // raiders and stations turn this far from the side
+constexpr int kCapsuleKillEvery = 8;
+constexpr int kStationCapsuleEvery = 8;  // hit points between two capsules
+constexpr int kLaserStationDamage = 8;
+constexpr double kLaserReach = 22;
+constexpr double kCatchHalfWidth = 36;
+constexpr double kDragonHalfWidth = 30;
+
+// Every float field is written through this: one rounding from double.
+inline float Store(double v) { return static_cast<float>(v); }
+
+// ---- grid and bases ----------------------------------------------------------
+
+struct Box {
+    bool exists = false;
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+
+Box GridBox(const RunState& s, const FieldGeometry& g) {
+    // Cell edges grow with the row and column index, so the box spans the
+    // outermost live rows and columns.
+    int minRow = kRaiderRows, maxRow = -1, minCol = kRaiderCols, maxCol = -1;
+    for (int r = 0; r < kRaiderRows; ++r) {
+        for (int c = 0; c < kRaiderCols; ++c) {
+            if (!s.alive[r][c]) continue;
+            minRow = std::min(minRow, r);
+            maxRow = std::max(maxRow, r);
+            minCol = std::min(minCol, c);
+            maxCol = std::max(maxCol, c);
+        }
+    }
+    if (maxRow < 0) return {};
+    return {true, RaiderLeft(s, g, minCol), RaiderLeft(s, g, maxCol) + static_cast<double>(g.Rw),
+            RaiderTop(s, g, minRow), RaiderTop(s, g, maxRow) + static_cast<double>(g.Rh)};
+}
+
+// Clears every solid cell of base k within `radius` cells of the cell under
+// (x, y) and says whether any was cleared. The cell index truncates toward
+// zero, so a point less than a cell above or left of a base still lands on
+// row or column 0; the block is centred on that index even when the centre
+// cell itself lies outside the base.
+bool ErodeBase(RunState& s, const FieldGeometry& g, int k, double x, double y, int radius) {
+    const double C = static_cast<double>(g.C);
+    // A cheap, generous test first; the exact index below decides.
+    const double dx = x - g.baseLeft[k];
+    if (dx < -(radius + 2) * C || dx > (kBaseCols + radius + 1) * C) return false;
+    const double col = std::trunc((x - g.baseLeft[k]) / C);
+    const double row = std::trunc((y - static_cast<double>(g.baseTop)) / C);
+    if (row < -radius || row > kBaseRows - 1 + radius || col < -radius || col > kBaseCols - 1 + radius) return false;
+    const int r0 = static_cast<int>(row), c0 = static_cast<int>(col);
+    bool cleared = false;
+    for (int r = std::max(r0 - radius, 0); r <= std::min(r0 + radius, kBaseRows - 1); ++r) {
+        for (int c = std::max(c0 - radius, 0); c <= std::min(c0 + radius, kBaseCols - 1); ++c) {
+            if (!s.baseCells[k][r][c]) continue;
+            s.baseCells[k][r][c] = 0;
+            cleared = true;
+        }
+    }
+    return cleared;
+}
+
+bool ErodeBases(RunState& s, const FieldGeometry& g, double x, double y, int radius) {
+    // Every base has the same top: a point well clear of their rows touches
+    // none of them (a generous test without a division; ErodeBase is exact).
+    const double dy = y - static_cast<double>(g.baseTop), C = static_cast<double>(g.C);
+    if (dy < -(radius + 2) * C || dy > (kBaseRows + radius + 1) * C) return false;
+    bool cleared = false;
+    for (int k = 0; k < kBaseCount; ++k) cleared = ErodeBase(s, g, k, x, y, radius) || cleared;
+    return cleared;
+}
+
+// Restores one missing cell of a base: bottom row first, left to right.
+void RestoreOneCell(RunState& s, int k) {
+    for (int r = kBaseRows - 1; r >= 0; --r) {
+        for (int c = 0; c < kBaseCols; ++c) {
+            if (BaseMaskSolid(r, c) && !s.baseCells[k][r][c]) {
+                s.baseCells[k][r][c] = 1;
+                return;
+            }
+        }
+    }
+}
+
+void RestoreBase(RunState& s, int k) {
+    for (int r = 0; r < kBaseRows; ++r)
+        for (int c = 0; c < kBaseCols; ++c)
+            if (BaseMaskSolid(r, c)) s.baseCells[k][r][c] = 1;
+}
+
+// ---- shots, lives and capsules -----------------------------------------------
+
+void ClearShots(RunState& s) {
+    for (Shot& shot : s.shots) shot.active = 0;
+}
+
+// A free slot takes the shot; with all slots busy the shot is not fired.
+bool AddShot(RunState& s, double x, double y, double vy, bool fromPlayer) {
+    for (Shot& shot : s.shots) {
+        if (shot.active) continue;
+        shot = {Store(x), Store(y), Store(vy), static_cast<uint8_t>(fromPlayer), 1};
+        return true;
+    }
+    return false;
+}
+
+void LoseLife(RunState& s, uint64_t t) {
+    ClearShots(s);
+    s.lives -= 1;
+    s.diedAt = t;
+    s.respawnAt = t + kDyingMs;
+    s.dying = 1;
+    s.capsuleActive = 0;
+}
+
+void StartCapsule(RunState& s, double x, double y) {
+    s.capsuleActive = 1;
+    s.capsuleX = Store(x);
+    s.capsuleY = Store(y);
+}
+
+bool StationUp(const RunState& s) { return WaveKind(s) != 0 && s.stationHp > 0; }
+
+void PlaceStation(RunState& s, const FieldGeometry& g, int kind) {
+    const StationInfo& st = kStationTable[kind];
+    s.stationW = static_cast<float>(st.width);
+    s.stationH = static_cast<float>(st.height);
+    s.stationMaxHp = st.hitPoints;
+    s.stationX = Store((static_cast<double>(g.W) - s.stationW) / 2);
+    s.stationY = 20;
+}
+
+void HitStation(RunState& s, int damage) {
+    const int32_t before = s.stationHp;
+    s.stationHp = std::max(s.stationHp - damage, 0);
+    s.score += static_cast<int64_t>(s.wave) * 25;
+    if (before / kStationCapsuleEvery != s.stationHp / kStationCapsuleEvery && !s.capsuleActive && s.laser < kMaxLaser)
+        StartCapsule(s, static_cast<double>(s.stationX) + s.stationW / 2.0,
+                     static_cast<double>(s.stationY) + s.stationH);
+}
+
+int64_t RaiderScore(const RunState& s, int row) { return (static_cast<int64_t>(s.wave) + 20 - 4 * row) * 5; }
+
+// ---- the phases of a step ----------------------------------------------------
+
+void StepDying(RunState& s, const FieldGeometry& g, uint64_t t) {
+    if (t < s.respawnAt) return;
+    s.dying = 0;
+    if (s.lives < 1) {
+        s.over = 1;
+        return;
+    }
+    ClearShots(s);
+    s.capsuleActive = 0;
+    s.dragonX = Store(static_cast<double>(g.W) / 2);
+    if (StationUp(s)) {
+        PlaceStation(s, g, WaveKind(s));  // hit points are kept
+        s.formDir = 1;
+        return;
+    }
+    const Box b = GridBox(s, g);
+    if (b.exists && b.bottom >= static_cast<double>(g.G))
+        s.formY = Store(s.formY - (b.bottom - static_cast<double>(g.G) + 48));
+}
+
+void StepRepair(RunState& s, uint64_t t) {
+    // The one-cell restore runs before the end test of the same step.
+    if (s.repairBase >= 0 && t >= s.repairNextAt && MissingBaseCells(s, s.repairBase) > 0) {
+        RestoreOneCell(s, s.repairBase);
+        s.repairNextAt = t + static_cast<uint64_t>(s.repairInterval);
+    }
+    if (t < s.repairEndsAt) return;
+    if (s.repairBase >= 0) RestoreBase(s, s.repairBase);
+    s.wave += 1;
+    s.repairing = 0;
+    s.repairBase = -1;
+    StartWave(s, t);
+}
+
+void MoveDragon(RunState& s, const FieldGeometry& g) {
+    const int direction = (s.rightHeld ? 1 : 0) - (s.leftHeld ? 1 : 0);
+    if (direction == 0) return;
+    double x = s.dragonX + std::max(0.34 * s.cols, 6.0) * direction;
+    x = std::max(x, 28.0);
+    x = std::min(x, static_cast<double>(g.W) - 28);
+    s.dragonX = Store(x);
+}
+
+void MoveStation(RunState& s, const FieldGeometry& g, uint64_t t) {
+    const StationInfo& st = kStationTable[WaveKind(s)];
+    const double candidate = s.stationX + st.movePerStep * static_cast<double>(s.formDir);
+    if (candidate < kEdge || candidate + s.stationW > static_cast<double>(g.W) - kEdge) {
+        s.formDir = -s.formDir;
+        s.stationY = Store(static_cast<double>(s.stationY) + st.dropOnReversal);
+    } else {
+        s.stationX = Store(candidate);
+    }
+    if (static_cast<double>(s.stationY) + s.stationH >= static_cast<double>(g.G)) LoseLife(s, t);
+}
+
+void MoveRaiders(RunState& s, const FieldGeometry& g, uint64_t t) {
+    const Box b = GridBox(s, g);
+    if (!b.exists) return;
+    const double step = kRaiderStep * s.formDir;
+    const double right = static_cast<double>(g.W) - kEdge;
+    if ((step > 0 && b.right + step > right) || (step < 0 && b.left + step < kEdge)) {
+        s.formDir = -s.formDir;
+        s.formY = Store(s.formY + kRaiderDrop);
+        if (b.left < kEdge) s.formX = Store(s.formX + (kEdge - b.left));
+        if (b.right > right) s.formX = Store(s.formX - (b.right - right));
+    } else {
+        s.formX = Store(s.formX + step);
+    }
+    // Each raider's bottom centre eats into whatever base it reaches.
+    const double halfW = static_cast<double>(g.Rw) / 2;
+    for (int r = 0; r < kRaiderRows; ++r)
+        for (int c = 0; c < kRaiderCols; ++c)
+            if (s.alive[r][c])
+                ErodeBases(s, g, RaiderLeft(s, g, c) + halfW, RaiderTop(s, g, r) + static_cast<double>(g.Rh), 0);
+    const Box after = GridBox(s, g);
+    if (after.exists && after.bottom >= static_cast<double>(g.G) && !s.dying && !s.repairing && !s.over) LoseLife(s, t);
+}
+
+void FireVolley(RunState& s, const FieldGeometry& g) {
+    const int kind = WaveKind(s);
+    if (StationUp(s)) {
+        const double cx = s.stationX + s.stationW / 2.0;
+        const double y = static_cast<double>(s.stationY) + s.stationH;
+        const double vy = 0.12 * s.wave + 4.6;
+        // Slot order matters: centre, left, right, far left.
+        AddShot(s, cx, y, vy, false);
+        if (kind == 1 || kind == 3) AddShot(s, cx - 28, y, vy, false);
+        if (kind == 2 || kind == 3) AddShot(s, cx + 32, y, vy + 0.3, false);
+        if (kind == 3) AddShot(s, cx - 56, y, vy - 0.2, false);
+        return;
+    }
+    uint32_t candidates[kRaiderCols];
+    uint32_t n = 0;
+    for (int c = 0; c < kRaiderCols; ++c) {
+        for (int r = kRaiderRows - 1; r >= 0; --r) {
+            if (!s.alive[r][c]) continue;
+            candidates[n++] = static_cast<uint32_t>(r + 16 * c);
+            break;
+        }
+    }
+    if (n == 0) return;
+    // The draw is taken even when every slot is busy and the shot is lost.
+    const uint32_t pick = candidates[UniformIndex(s.rng, n)];
+    const int row = static_cast<int>(pick % 16), col = static_cast<int>(pick / 16);
+    AddShot(s, RaiderLeft(s, g, col) + static_cast<double>(g.Rw) / 2, RaiderTop(s, g, row) + static_cast<double>(g.Rh),
+            0.15 * s.wave + 4.2, false);
+}
+
+void StepCapsule(RunState& s, const FieldGeometry& g) {
+    if (!s.capsuleActive) return;
+    s.capsuleY = Store(s.capsuleY + kCapsuleFall);
+    if (s.capsuleY > static_cast<double>(g.H)) {
+        s.capsuleActive = 0;
+        return;
+    }
+    const double G = static_cast<double>(g.G);
+    const bool inX = s.dragonX - kCatchHalfWidth <= s.capsuleX && s.capsuleX <= s.dragonX + kCatchHalfWidth;
+    const bool inY = G - 2 <= s.capsuleY && s.capsuleY <= G + 8 + 0.6 * static_cast<double>(g.band);
+    if (!inX || !inY) return;
+    s.capsuleActive = 0;
+    if (s.laser < kMaxLaser) s.laser += 1;
+}
+
+// A player shot that met no base: the station, else the first raider hit.
+void PlayerShotHits(RunState& s, const FieldGeometry& g, Shot& shot) {
+    const double x = shot.x, y = shot.y;
+    if (StationUp(s)) {
+        if (s.stationX <= x && x <= static_cast<double>(s.stationX) + s.stationW && s.stationY <= y &&
+            y <= static_cast<double>(s.stationY) + s.stationH) {
+            shot.active = 0;
+            HitStation(s, 1);
+            return;
+        }
+    }
+    // Cells never overlap (the pitch is wider than a cell), so the first live
+    // cell that contains the point is the only one: look only at the cells
+    // around the index the point falls on, in the same row-major order.
+    const double col = std::floor((x - s.formX) / static_cast<double>(g.Rw + 10));
+    const double row = std::floor((y - s.formY) / static_cast<double>(g.Rh + 8));
+    if (row < -1 || row > kRaiderRows || col < -1 || col > kRaiderCols) return;
+    const int r0 = std::max(static_cast<int>(row) - 1, 0), r1 = std::min(static_cast<int>(row) + 1, kRaiderRows - 1);
+    const int c0 = std::max(static_cast<int>(col) - 1, 0), c1 = std::min(static_cast<int>(col) + 1, kRaiderCols - 1);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (!s.alive[r][c]) continue;
+            const double left = RaiderLeft(s, g, c), top = RaiderTop(s, g, r);
+            if (x < left || x > left + static_cast<double>(g.Rw) || y < top || y > top + static_cast<double>(g.Rh))
+                continue;
+            s.alive[r][c] = 0;
+            s.kills += 1;
+            s.score += RaiderScore(s, r);
+            shot.active = 0;
+            if (s.kills % kCapsuleKillEvery == 0 && !s.capsuleActive && s.laser < kMaxLaser)
+                StartCapsule(s, left + static_cast<double>(g.Rw) / 2, top);
+            return;
+        }
+    }
+}
+
+// Moves every shot; returns false when a hit on the dragon ends the step.
+bool StepShots(RunState& s, const FieldGeometry& g, uint64_t t) {
+    const double G = static_cast<double>(g.G);
+    for (Shot& shot : s.shots) {
+        if (!shot.active) continue;
+        shot.y = Store(static_cast<double>(shot.y) + shot.vy);
+        if (shot.y < -20 || shot.y > static_cast<double>(g.H) + 20) {
+            shot.active = 0;
+            continue;
+        }
+        if (ErodeBases(s, g, shot.x, shot.y, shot.fromPlayer ? 0 : 1)) {
+            shot.active = 0;
+            continue;
+        }
+        if (shot.fromPlayer) {
+            PlayerShotHits(s, g, shot);
+            continue;
+        }
+        const bool inX = s.dragonX - kDragonHalfWidth <= shot.x && shot.x <= s.dragonX + kDragonHalfWidth;
+        const bool inY = G + 8 <= shot.y && shot.y <= G + 8 + 0.55 * static_cast<double>(g.band);
+        if (!inX || !inY) continue;
+        shot.active = 0;
+        if (!s.dying && !s.repairing && !s.over) LoseLife(s, t);
+        return false;
+    }
+    return true;
+}
+
+void CheckWaveClear(RunState& s, uint64_t t) {
+    if (AliveCount(s) != 0 || s.over || s.dying || s.repairing) return;
+    const int kind = WaveKind(s);
+    s.score += static_cast<int64_t>(s.wave) * (kind == 0 ? 200 : 800);
+    ClearShots(s);
+    s.capsuleActive = 0;
+    int worst = -1, worstMissing = 0;
+    if (kind != 0) {
+        for (int k = 0; k < kBaseCount; ++k) {
+            const int missing = MissingBaseCells(s, k);
+            if (missing > worstMissing) worst = k, worstMissing = missing;
+        }
+    }
+    if (worst < 0) {
+        s.wave += 1;
+        StartWave(s, t);
+        return;
+    }
+    s.repairing = 1;
+    s.repairBase = worst;
+    s.repairInterval = std::clamp(2400 / worstMissing, 45, 140);
+    s.repairNextAt = t + kRepairFirstCellMs;
+    s.repairEndsAt = t + kRepairMs;
+}
+
+// Applies the x 78/100 speed-up once per completed 15-wave cycle; the floor
+// only applies from the second cycle on.
+int32_t ApplyCycles(const RunState& s, int64_t interval, int64_t floor) {
+    const int64_t cycles = (std::max(s.wave, 1) - 1) / kWaveCycle;
+    for (int64_t i = 0; i < cycles && interval > 0; ++i) interval = interval * 78 / 100;
+    if (cycles >= 1) interval = std::max(interval, floor);
+    return static_cast<int32_t>(interval);
+}
+
+}  // namespace
+
+// ---- derived rules -----------------------------------------------------------
+
+int WaveKind(const RunState& s) { return WaveRow(s.wave).kind; }
+
+int AliveCount(const RunState& s) {
+    if (WaveKind(s) != 0) return s.stationHp > 0 ? 1 : 0;
+    int n = 0;
+    for (const auto& row : s.alive)
+        for (uint8_t a : row) n += a ? 1 : 0;
+    return n;
+}
+
+int32_t StepInterval(const RunState& s) {
+    const int kind = WaveKind(s);
+    if (kind != 0) return ApplyCycles(s, kStationTable[kind].moveIntervalMs, 36);
+    const int64_t start = std::max<int64_t>(545 - 45 * static_cast<int64_t>(s.wave), 160);
+    return ApplyCycles(s, std::max<int64_t>(start + 8 * AliveCount(s) - 320, 55), 40);
+}
+
+int32_t EnemyVolleyInterval(const RunState& s) {
+    const int kind = WaveKind(s);
+    const int64_t base = kind != 0 ? kStationTable[kind].fireIntervalMs
+                                   : std::max<int64_t>(900 - 40 * static_cast<int64_t>(s.wave), 260);
+    return std::max(ApplyCycles(s, base, 0), 140);
+}
+
+int MissingBaseCells(const RunState& s, int base) {
+    int n = 0;
+    for (int r = 0; r < kBaseRows; ++r)
+        for (int c = 0; c < kBaseCols; ++c) n += (BaseMaskSolid(r, c) && !s.baseCells[base][r][c]) ? 1 : 0;
+    return n;
+}
+
+uint32_t UniformIndex(std::mt19937& rng, uint32_t n) {
+    uint64_t m = static_cast<uint64_t>(static_cast<uint32_t>(rng())) * n;
+    uint32_t low = static_cast<uint32_t>(m);
+    if (low < n) {
+        const uint32_t threshold = (0u - n) % n;
+        while (low < threshold) {
+            m = static_cast<uint64_t>(static_cast<uint32_t>(rng())) * n;
+            low = static_cast<uint32_t>(m);
+        }
+    }
+    return static_cast<uint32_t>(m >> 32);
+}
+
+// ---- lifecycle ---------------------------------------------------------------
+
+void StartWave(RunState& s, uint64_t t) {
+    std::memset(s.alive, 0, sizeof s.alive);
+    s.stationHp = 0;
+    s.stationMaxHp = 0;
+    s.formX = 18;
+    s.formY = 16;
+    s.formDir = 1;
+    const WaveInfo& w = WaveRow(s.wave);
+    s.coin = static_cast<uint32_t>(std::max(w.coinIndex, 0));
+    if (w.kind != 0) {
+        PlaceStation(s, MeasureField(s), w.kind);
+        s.stationHp = s.stationMaxHp;
+    } else {
+        std::memset(s.alive, 1, sizeof s.alive);
+    }
+    s.nextStepAt = t + static_cast<uint64_t>(StepInterval(s));
+    s.nextEnemyVolleyAt = t + kFirstVolleyMs;
+}
+
+void NewRun(RunState& s, uint32_t seed, int32_t cols, int32_t rows) {
+    s = RunState{};
+    s.cols = static_cast<uint32_t>(cols < 1 ? 32 : cols);
+    s.rows = static_cast<uint32_t>(rows < 1 ? 32 : rows);
+    s.dragonX = Store(static_cast<double>(MeasureField(s).W) / 2);
+    for (auto& base : s.baseCells)
+        for (int r = 0; r < kBaseRows; ++r)
+            for (int c = 0; c < kBaseCols; ++c) base[r][c] = BaseMaskSolid(r, c) ? 1 : 0;
+    s.rng.seed(seed);
+    StartWave(s, 0);
+}
+
+// ---- one step ----------------------------------------------------------------
+
+void StepSimulation(RunState& s, uint64_t t) {
+    if (s.over || s.paused) return;
+    const FieldGeometry g = MeasureField(s);
+    if (s.dying) return StepDying(s, g, t);
+    if (s.repairing) return StepRepair(s, t);
+    MoveDragon(s, g);
+    if (t >= s.nextStepAt) {
+        if (StationUp(s))
+            MoveStation(s, g, t);
+        else
+            MoveRaiders(s, g, t);
+        s.nextStepAt = t + static_cast<uint64_t>(StepInterval(s));
+    }
+    // A lost life does not end the step: the volley, capsule and shots still run.
+    if (t >= s.nextEnemyVolleyAt) {
+        FireVolley(s, g);
+        s.nextEnemyVolleyAt = t + static_cast<uint64_t>(EnemyVolleyInterval(s));
+    }
+    StepCapsule(s, g);
+    if (!StepShots(s, g, t)) return;
+    CheckWaveClear(s, t);
+}
+
+// ---- player actions ----------------------------------------------------------
+
+void SetMove(RunState& s, int direction, bool held) {
+    if (direction < 0) s.leftHeld = held ? 1 : 0;
+    if (direction > 0) s.rightHeld = held ? 1 : 0;
+}
+
+bool FirePlayerShot(RunState& s, uint64_t t) {
+    if (s.dying || s.repairing || t < s.nextPlayerShotAt) return false;
+    const FieldGeometry g = MeasureField(s);
+    if (!AddShot(s, s.dragonX, static_cast<double>(g.H - g.band + 10), kPlayerShotVy, true)) return false;
+    s.nextPlayerShotAt = t + kPlayerShotCooldownMs;
+    return true;
+}
+
+bool FireLaser(RunState& s, uint64_t t) {
+    if (s.dying || s.repairing || s.laser < 1 || t < s.laserReadyAt) return false;
+    s.laser -= 1;
+    s.laserX = s.dragonX;
+    s.laserShownUntil = t + kLaserShownMs;
+    s.laserReadyAt = t + kLaserCooldownMs;
+    if (StationUp(s)) {
+        if (s.stationX - kEdge <= s.laserX && s.laserX <= static_cast<double>(s.stationX) + s.stationW + kEdge)
+            HitStation(s, kLaserStationDamage);
+        return true;
+    }
+    // The beam takes every raider whose cell centre it covers; no capsules.
+    const FieldGeometry g = MeasureField(s);
+    for (int r = 0; r < kRaiderRows; ++r) {
+        for (int c = 0; c < kRaiderCols; ++c) {
+            if (!s.alive[r][c]) continue;
+            const double centre = RaiderLeft(s, g, c) + static_cast<double>(g.Rw) / 2;
+            if (std::fabs(centre - s.laserX) > kLaserReach) continue;
+            s.alive[r][c] = 0;
+            s.score += RaiderScore(s, r);
+            s.kills += 1;
+        }
+    }
+    return true;
+}
+
+}  // namespace wyrm

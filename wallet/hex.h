@@ -1,0 +1,19 @@
+// Hexadecimal text: written as two lower-case digits per byte; read in either
+// case. Odd-length text or any non-hex character reads as an empty result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string HexEncode(const uint8_t* data, size_t size);
+inline std::string HexEncode(const Bytes& bytes) { return HexEncode(bytes.data(), bytes.size()); }
+Bytes HexDecode(std::string_view text);
+
+}  // namespace qx
