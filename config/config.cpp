@@ -1,0 +1,85 @@
+#include "config.h"
+
+#include <memory>
+
+#include "platform/data_folder.h"
+
+namespace cfg {
+namespace {
+
+// Devnet: every service is orbweave-devnet on one local HTTPS port. The
+// receiving addresses belong to fixed devnet keys (SHA-256 of
+// "orbweave devnet <role>"), so nothing on the devnet pays a real address.
+Config Devnet() {
+    Config c;
+    c.profile = "devnet";
+    c.platformHost = "arcade.orbweave.test";
+    c.platformAddress = "127.0.0.1";
+    c.platformPort = WYRM_DEVNET_PORT;
+    c.paymailDomain = c.platformHost;
+    const std::string local = "https://localhost:" + std::to_string(c.platformPort);
+    c.explorerBase = local + "/v1/bsv/main";
+    c.arcEndpoint = local + "/v1/tx";
+    c.ordinalsContentBase = local + "/content/";
+    c.downloadPage = "https://www." + c.platformHost + ":" + std::to_string(c.platformPort) + "/download/wyrmstrike";
+    c.makerSite = "https://www." + c.platformHost + ":" + std::to_string(c.platformPort) + "/";
+    c.houseAddress = "12WU81CyJNFqo3ubopWL2w9qVn6z9UzZur";
+    c.potAddress = "1DttAbFmE1m1MRaF59apEsZvPe9KGLAX4";
+    c.oracleAddress = "1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9";
+    c.reportFeeAddress = "1G4WFMTcfA57ygMkpcujPzZXACpAS2D6oX";
+    c.reportOracleAddress = "1MVVFPuMaJbeQFLwCwxsVdrjCgBRq2e1T2";
+    c.operatorHandle = "operator";
+    c.caFile = platform::DataFolderPath() + "/devnet/ca.pem";
+    return c;
+}
+
+// Mainnet: the real public services; the operator's values come from the
+// configure step (see config/CMakeLists.txt).
+Config Mainnet() {
+    Config c;
+    c.profile = "mainnet";
+    c.platformHost = WYRM_MAINNET_PLATFORM_HOST;
+    c.platformAddress = WYRM_MAINNET_PLATFORM_ADDRESS;
+    c.platformPort = 443;
+    c.paymailDomain = c.platformHost;
+    c.explorerBase = "https://api.whatsonchain.com/v1/bsv/main";
+    c.arcEndpoint = "https://arc.gorillapool.io/v1/tx";
+    c.ordinalsContentBase = "https://ordinals.gorillapool.io/content/";
+    c.downloadPage = "https://www." + c.platformHost + "/download/wyrmstrike";
+    c.makerSite = "https://www." + c.platformHost + "/";
+    c.houseAddress = WYRM_MAINNET_HOUSE_ADDRESS;
+    c.potAddress = WYRM_MAINNET_POT_ADDRESS;
+    c.oracleAddress = WYRM_MAINNET_ORACLE_ADDRESS;
+    c.reportFeeAddress = WYRM_MAINNET_REPORT_FEE_ADDRESS;
+    c.reportOracleAddress = WYRM_MAINNET_REPORT_ORACLE_ADDRESS;
+    c.operatorHandle = WYRM_MAINNET_OPERATOR_HANDLE;
+    return c;
+}
+
+std::unique_ptr<Config>& Installed() {
+    static std::unique_ptr<Config> config;
+    return config;
+}
+
+std::string WithPort(const std::string& host, const std::string& path) {
+    const int port = GetConfig().platformPort;
+    return "https://" + host + (port == 443 ? "" : ":" + std::to_string(port)) + path;
+}
+
+}  // namespace
+
+Config ProfileConfig(const std::string& profile) { return profile == "mainnet" ? Mainnet() : Devnet(); }
+
+const Config& GetConfig() {
+    std::unique_ptr<Config>& config = Installed();
+    if (!config) config = std::make_unique<Config>(ProfileConfig(WYRM_PROFILE));
+    return *config;
+}
+
+void SetConfig(const Config& config) { Installed() = std::make_unique<Config>(config); }
+
+std::string PlatformUrl(const std::string& path) { return WithPort(GetConfig().platformHost, path); }
+
+std::string PlatformWwwUrl(const std::string& path) { return WithPort("www." + GetConfig().platformHost, path); }
+
+}  // namespace cfg
