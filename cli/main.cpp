@@ -14,7 +14,8 @@ constexpr const char* kUsage =
     "  replay --entry TXID --tape HEX\n"
     "      replay a run's input tape and print the result as JSON\n"
     "  autoplay --entry TXID --field N [--seed S] [--max-ms MS]\n"
-    "      let the autopilot play one run; print its tape and the replayed result\n"
+    "      let the autopilot play one run (it stops pressing keys after MS of run time);\n"
+    "      print its tape and the replayed result\n"
     "  tape-hash HEX\n"
     "      print the SHA-256 of a tape given as hex (an empty line for bad hex)\n";
 
@@ -32,9 +33,10 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? cli::kUsageExit : 0;
+    if (argc < 2) return cli::UsageError("missing command (try --help)");
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     for (const Command& c : kCommands)
         if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);

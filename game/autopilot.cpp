@@ -149,6 +149,11 @@ RunDriver Autoplay(const AutoplayOptions& options) {
             if (HandleKey(d, GameKey::Pause, true, p.physical, now).finished) break;
         }
     }
+    // Time is up: the player lets go of the keys and walks away; the run plays
+    // itself out (the raiders always land in the end), so the tape is complete.
+    if (p.physical.left) Press(d, p, GameKey::Left, false, now);
+    if (p.physical.right) Press(d, p, GameKey::Right, false, now);
+    while (d.phase == RunPhase::Playing) TimerTick(d, p.physical, now += 16);
     return d;
 }
 

@@ -15,11 +15,12 @@ struct AutoplayOptions {
     std::string entryTxid;
     int32_t fieldUnit = 32;
     uint32_t seed = 1;                // the player's own choices, not the run's seed
-    uint64_t maxMs = 30 * 60 * 1000;  // run time after which the player walks away
+    uint64_t maxMs = 30 * 60 * 1000;  // run time after which the player stops pressing keys
 };
 
-// Plays until the run is over or maxMs of run time have passed; returns the
-// driver as the run left it (its tape, state and phase).
+// Plays until the run is over; after maxMs of run time the player stops
+// pressing keys and the run plays itself out. Returns the driver as the run
+// left it (its tape, state and phase).
 RunDriver Autoplay(const AutoplayOptions& options);
 
 }  // namespace wyrm
