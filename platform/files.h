@@ -1,0 +1,29 @@
+// File helpers for documents other programs may read at any moment: whole
+// reads, folder creation, and replacement that never leaves a half-written file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Reads the whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string* out);
+
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool MakeFolders(const std::string& path);
+
+bool PathExists(const std::string& path);
+
+// Replaces `path` with `content` so that a crash at any moment leaves either
+// the old file or the new one whole: writes a temporary file beside it,
+// flushes and syncs it, renames it over `path` and syncs the folder. The new
+// file gets `mode` (0600 for anything that holds keys).
+bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode);
+
+// The folder part of a path ("." when it has none).
+std::string ParentFolder(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#include "registry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "platform/files.h"
+#include "wallet/pairing/data_folder.h"
+
+namespace qx {
+namespace {
+
+struct RegistryLockState {
+    std::recursive_mutex mutex;
+    uint32_t depth = 0;
+    int fd = -1;
+};
+
+RegistryLockState& LockState() {
+    static RegistryLockState state;
+    return state;
+}
+
+struct flock FirstByte(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return lock;
+}
+
+std::string RegistryPath() { return DataFolder() + "/wallets.json"; }
+
+}  // namespace
+
+void LockRegistry() {
+    RegistryLockState& s = LockState();
+    s.mutex.lock();
+    if (++s.depth != 1) return;
+    // An open-file-description lock belongs to this descriptor alone: closing
+    // some other descriptor of the file elsewhere in the process cannot drop it.
+    s.fd = ::open((DataFolder() + "/wallets.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (s.fd < 0) return;
+    struct flock lock = FirstByte(F_WRLCK);
+    int rc;
+    while ((rc = ::fcntl(s.fd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        ::close(s.fd);
+        s.fd = -1;
+    }
+}
+
+void UnlockRegistry() {
+    RegistryLockState& s = LockState();
+    if (s.depth == 1 && s.fd >= 0) {
+        struct flock unlock = FirstByte(F_UNLCK);
+        ::fcntl(s.fd, F_OFD_SETLK, &unlock);
+        ::close(s.fd);
+        s.fd = -1;
+    }
+    --s.depth;
+    s.mutex.unlock();
+}
+
+nlohmann::json LoadRegistry() {
+    nlohmann::json registry = ReadJsonFile(RegistryPath());
+    if (!registry.is_object()) registry = nlohmann::json::object();
+    if (!registry.contains("wallets") || !registry["wallets"].is_array()) registry["wallets"] = nlohmann::json::array();
+    return registry;
+}
+
+bool SaveRegistry(const nlohmann::json& registry) { return WriteJsonFile(RegistryPath(), registry, true); }
+
+std::vector<std::pair<std::string, std::string>> ListWallets() {
+    RegistryGuard guard;
+    std::vector<std::pair<std::string, std::string>> wallets;
+    const nlohmann::json registry = LoadRegistry();
+    for (const nlohmann::json& entry : registry["wallets"]) {
+        if (!entry.is_object()) continue;
+        const std::string id = JsonText(entry, "id"), name = JsonText(entry, "name");
+        if (id.empty()) continue;
+        wallets.emplace_back(id, name.empty() ? id : name);
+    }
+    return wallets;
+}
+
+std::string WalletDisplayName(const std::string& id) {
+    for (const auto& [walletId, name] : ListWallets())
+        if (walletId == id) return name;
+    return id;
+}
+
+void RenameRegistryWallet(const std::string& id, const std::string& name) {
+    if (id.empty() || name.empty()) return;
+    RegistryGuard guard;
+    nlohmann::json registry = LoadRegistry();
+    for (nlohmann::json& entry : registry["wallets"])
+        if (entry.is_object() && entry.contains("id") && entry["id"] == id) entry["name"] = name;
+    SaveRegistry(registry);
+}
+
+void MigrateLegacyWallet() {
+    RegistryGuard guard;
+    const std::string legacy = DataFolder() + "/orbweave_satchel.json";
+    if (!platform::PathExists(legacy)) return;
+    nlohmann::json registry = LoadRegistry();
+    if (!registry["wallets"].empty()) return;  // Satchel already keeps wallets: leave the old file alone
+    const std::string id = NewTimeId();
+    const std::string folder = DataFolder() + "/wallets/" + id;
+    platform::MakeFolders(folder);
+    const std::string target = folder + "/wallet.json";
+    if (::rename(legacy.c_str(), target.c_str()) != 0) {
+        std::string content;
+        if (platform::ReadWholeFile(legacy, &content) && platform::WriteFileAtomically(target, content, 0600))
+            ::unlink(legacy.c_str());
+    }
+    registry["wallets"].push_back({{"id", id}, {"name", "Wallet 1"}});
+    registry["active"] = id;
+    SaveRegistry(registry);
+}
+
+}  // namespace qx
