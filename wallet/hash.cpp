@@ -1,22 +1,47 @@
 #include "hash.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstdlib>
 
 namespace qx {
+namespace {
+
+// Digests here only fail when the library cannot allocate; a wrong hash would
+// be far worse than stopping.
+void Digest(const EVP_MD* md, const uint8_t* data, size_t size, uint8_t* out, unsigned int expected) {
+    unsigned int length = 0;
+    if (!md || EVP_Digest(data, size, out, &length, md, nullptr) != 1 || length != expected) std::abort();
+}
+
+}  // namespace
 
 Hash256 Sha256(const uint8_t* data, size_t size) {
     Hash256 out{};
-    unsigned int length = 0;
-    // EVP_Digest only fails on allocation failure; a wrong hash would be far worse than stopping.
-    if (EVP_Digest(data, size, out.data(), &length, EVP_sha256(), nullptr) != 1 || length != out.size()) std::abort();
+    Digest(EVP_sha256(), data, size, out.data(), out.size());
     return out;
 }
 
 Hash256 Sha256d(const uint8_t* data, size_t size) {
     const Hash256 once = Sha256(data, size);
     return Sha256(once.data(), once.size());
+}
+
+Hash160 Hash160Of(const uint8_t* data, size_t size) {
+    const Hash256 sha = Sha256(data, size);
+    Hash160 out{};
+    Digest(EVP_ripemd160(), sha.data(), sha.size(), out.data(), out.size());
+    return out;
+}
+
+bool HmacSha512(const uint8_t* key, size_t keySize, const uint8_t* data, size_t size, Hash512& out) {
+    size_t length = 0;
+    const bool ok = EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA512", nullptr, key, keySize, data, size, out.data(),
+                              out.size(), &length) != nullptr &&
+                    length == out.size();
+    if (!ok) OPENSSL_cleanse(out.data(), out.size());
+    return ok;
 }
 
 }  // namespace qx
