@@ -6,5 +6,6 @@ namespace cli {
 int CmdReplay(int argc, char** argv);
 int CmdAutoplay(int argc, char** argv);
 int CmdTapeHash(int argc, char** argv);
+int CmdDerive(int argc, char** argv);
 
 }  // namespace cli

@@ -17,7 +17,10 @@ constexpr const char* kUsage =
     "      let the autopilot play one run (it stops pressing keys after MS of run time);\n"
     "      print its tape and the replayed result\n"
     "  tape-hash HEX\n"
-    "      print the SHA-256 of a tape given as hex (an empty line for bad hex)\n";
+    "      print the SHA-256 of a tape given as hex (an empty line for bad hex)\n"
+    "  derive --mnemonic \"WORDS\"\n"
+    "      print the public keys and addresses of a mnemonic's receive keys 0 to 3 and its\n"
+    "      identity, encryption and ordinals keys (never a private key)\n";
 
 struct Command {
     const char* name;
@@ -28,6 +31,7 @@ constexpr Command kCommands[] = {
     {"replay", cli::CmdReplay},
     {"autoplay", cli::CmdAutoplay},
     {"tape-hash", cli::CmdTapeHash},
+    {"derive", cli::CmdDerive},
 };
 
 }  // namespace

@@ -1,0 +1,71 @@
+// derive: the public side of a mnemonic's keys along the wallet's paths.
+// Private keys never leave this command.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "args.h"
+#include "commands.h"
+#include "wallet/mnemonic.h"
+#include "wallet/wallet_keys.h"
+#include "wallet/wipe.h"
+
+namespace cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr uint32_t kReceiveKeysShown = 4;
+
+// Wipes the copies of the mnemonic and the key caches on every path out.
+struct ScratchWallet {
+    qx::WalletState state;
+    ~ScratchWallet() {
+        qx::WipeString(state.mnemonic);
+        qx::WipeKeyCaches(state);
+    }
+};
+
+std::optional<Json> KeyJson(qx::WalletState& wallet, const qx::KeyPath& path) {
+    qx::DerivedKey key;
+    if (!qx::DeriveKey(wallet, path, key)) return std::nullopt;
+    return Json{{"path", qx::PathText(path)}, {"public_key", key.publicKey}, {"address", key.address}};
+}
+
+}  // namespace
+
+int CmdDerive(int argc, char** argv) {
+    std::string error;
+    std::optional<Args> args = ParseArgs(argc, argv, {"mnemonic"}, &error);
+    if (!args) return UsageError(error);
+    if (!args->positional.empty()) return UsageError("unexpected argument \"" + args->positional.front() + "\"");
+    const auto it = args->options.find("mnemonic");
+    if (it == args->options.end()) return UsageError("derive needs --mnemonic \"WORDS\"");
+
+    ScratchWallet wallet;
+    wallet.state.mnemonic = it->second;
+    qx::WipeString(it->second);
+    if (!qx::ValidateMnemonic(wallet.state.mnemonic)) return UsageError("invalid mnemonic");
+    wallet.state.hd = true;
+
+    Json out;
+    Json receive = Json::array();
+    for (uint32_t i = 0; i < kReceiveKeysShown; ++i) {
+        std::optional<Json> key = KeyJson(wallet.state, qx::ReceivePath(i));
+        if (!key) return UsageError("key derivation failed");
+        (*key)["index"] = i;
+        receive.push_back(*key);
+    }
+    out["receive"] = receive;
+    const std::pair<const char*, qx::KeyPath> roles[] = {
+        {"identity", qx::IdentityPath()}, {"encryption", qx::EncryptionPath()}, {"ordinals", qx::OrdinalsPath(0)}};
+    for (const auto& [name, path] : roles) {
+        std::optional<Json> key = KeyJson(wallet.state, path);
+        if (!key) return UsageError("key derivation failed");
+        out[name] = *key;
+    }
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+}
+
+}  // namespace cli

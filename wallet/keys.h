@@ -1,0 +1,47 @@
+// secp256k1 keys of the wallet: public keys and P2PKH addresses from private
+// keys, ECDSA signatures with low S, and public-key recovery from a signature.
+// Keys travel as hex text: 64 digits private, 66 digits compressed public.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "wallet/hash.h"
+#include "wallet/hex.h"
+
+namespace qx {
+
+using PublicKeyBytes = std::array<uint8_t, 33>;  // compressed SEC1: 02/03 and X
+
+// An ECDSA signature as its two 32-byte big-endian numbers.
+struct RawSignature {
+    std::array<uint8_t, 32> r{};
+    std::array<uint8_t, 32> s{};
+};
+
+// The compressed public key of a private key; empty when the hex is not 32
+// bytes or the key is not a valid scalar (zero or not below the group order).
+std::string PublicKeyFromPrivate(const std::string& privateKeyHex);
+std::optional<PublicKeyBytes> PublicKeyOf(const uint8_t privateKey[32]);
+
+// The main-network P2PKH address of a compressed public key; empty unless the
+// hex is exactly 33 bytes.
+std::string AddressFromPublicKey(const std::string& publicKeyHex);
+
+// Signs a 32-byte digest (random nonce); s is always in the lower half of the
+// group order. Nothing on a bad key or a library failure.
+std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const Hash256& digest);
+// The same as DER (SEQUENCE of INTEGER r, INTEGER s); empty on failure.
+Bytes SignDigest(const std::string& privateKeyHex, const Hash256& digest);
+Bytes EncodeDerSignature(const RawSignature& signature);
+
+// Checks a DER signature over a digest against a compressed public key.
+bool VerifyDigest(const Bytes& publicKey, const Hash256& digest, const Bytes& derSignature);
+
+// The public key Q that makes (r, s) a valid signature of `digest`, picked by
+// recovery id 0..3: bit 1 adds the group order to r for the x of R, bit 0 is
+// the parity of R's y. Nothing when no such point exists.
+std::optional<PublicKeyBytes> RecoverPublicKey(const Hash256& digest, const RawSignature& signature, int recoveryId);
+
+}  // namespace qx

@@ -1,0 +1,71 @@
+#include "message_sign.h"
+
+#include <openssl/evp.h>
+
+#include "wallet/keys.h"
+
+namespace qx {
+namespace {
+
+constexpr char kMagic[] = "Bitcoin Signed Message:\n";
+constexpr uint8_t kCompressedHeader = 31;  // 27 + 4: the key is compressed
+
+}  // namespace
+
+std::optional<Hash256> MessageDigest(const std::string& message) {
+    if (message.size() > kMaxSignedMessageSize) return std::nullopt;
+    Bytes buffer;
+    buffer.reserve(1 + sizeof kMagic + 3 + message.size());
+    buffer.push_back(static_cast<uint8_t>(sizeof kMagic - 1));
+    buffer.insert(buffer.end(), kMagic, kMagic + sizeof kMagic - 1);
+    if (message.size() < 253) {
+        buffer.push_back(static_cast<uint8_t>(message.size()));
+    } else {
+        buffer.push_back(0xfd);
+        buffer.push_back(static_cast<uint8_t>(message.size() & 0xff));
+        buffer.push_back(static_cast<uint8_t>(message.size() >> 8));
+    }
+    buffer.insert(buffer.end(), message.begin(), message.end());
+    return Sha256d(buffer.data(), buffer.size());
+}
+
+std::string MessageSign(const std::string& privateKeyHex, const std::string& message) {
+    const std::optional<Hash256> digest = MessageDigest(message);
+    if (!digest) return {};
+    const std::optional<RawSignature> sig = SignDigestRaw(privateKeyHex, *digest);
+    if (!sig) return {};
+    const Bytes signer = HexDecode(PublicKeyFromPrivate(privateKeyHex));
+    for (int id = 0; id < 4; ++id) {
+        const std::optional<PublicKeyBytes> q = RecoverPublicKey(*digest, *sig, id);
+        if (!q || !std::equal(q->begin(), q->end(), signer.begin(), signer.end())) continue;
+        Bytes compact{static_cast<uint8_t>(kCompressedHeader + id)};
+        compact.insert(compact.end(), sig->r.begin(), sig->r.end());
+        compact.insert(compact.end(), sig->s.begin(), sig->s.end());
+        return Base64Encode(compact);
+    }
+    return {};
+}
+
+std::string Base64Encode(const Bytes& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
+    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return out;
+}
+
+Bytes Base64Decode(const std::string& text) {
+    if (text.empty() || text.size() % 4 != 0) return {};
+    Bytes out(text.size() / 4 * 3);
+    const int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return {};
+    // EVP_DecodeBlock counts the padding as zero bytes.
+    size_t size = static_cast<size_t>(n);
+    if (text.back() == '=') --size;
+    if (text[text.size() - 2] == '=') --size;
+    out.resize(size);
+    return out;
+}
+
+}  // namespace qx

@@ -1,0 +1,28 @@
+// Signed messages in the "Bitcoin Signed Message" form: the digest of the
+// prefixed message and the 65-byte compact signature (header 31 + recovery id,
+// r, s) in base64, from which a verifier recovers the signer's public key.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "wallet/hash.h"
+#include "wallet/hex.h"
+
+namespace qx {
+
+inline constexpr size_t kMaxSignedMessageSize = 65535;
+
+// SHA256d of 18 "Bitcoin Signed Message:\n", the message length (one byte
+// below 253, else fd and two bytes little-endian) and the message; nothing for
+// a message over 65535 bytes.
+std::optional<Hash256> MessageDigest(const std::string& message);
+
+// The base64 compact signature of `message`; empty on any failure.
+std::string MessageSign(const std::string& privateKeyHex, const std::string& message);
+
+// Standard base64 with "=" padding, and its strict reverse (empty on bad text).
+std::string Base64Encode(const Bytes& bytes);
+Bytes Base64Decode(const std::string& text);
+
+}  // namespace qx

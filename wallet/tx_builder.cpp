@@ -1,0 +1,121 @@
+#include "tx_builder.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "wallet/keys.h"
+#include "wallet/script.h"
+#include "wallet/wipe.h"
+
+namespace qx {
+namespace {
+
+constexpr size_t kEstimatedInputSize = 32 + 4 + 1 + 4;  // the unlocking script counted as its length byte only
+// Totals beyond this cannot be paid and would overflow the fee arithmetic.
+constexpr int64_t kMaxTotal = std::numeric_limits<int64_t>::max() / 4;
+
+bool IsHexTxid(const std::string& txid) { return txid.size() == 64 && HexDecode(txid).size() == 32; }
+
+size_t OutputsSize(const std::vector<TxOutput>& outputs) {
+    size_t size = CompactSizeLength(outputs.size());
+    for (const TxOutput& o : outputs) size += 8 + CompactSizeLength(o.script.size()) + o.script.size();
+    return size;
+}
+
+size_t SizeWithInputs(size_t inputCount, size_t outputsSize) {
+    return 4 + CompactSizeLength(inputCount) + inputCount * kEstimatedInputSize + outputsSize + 4;
+}
+
+}  // namespace
+
+size_t EstimatedSize(const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs) {
+    for (const SpendInput& in : inputs)
+        if (HexDecode(in.txid).size() != 32) return 0;
+    return SizeWithInputs(inputs.size(), OutputsSize(outputs));
+}
+
+BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs, const Hash160& changeHash,
+                             const std::vector<TxOutput>& requested) {
+    BuildResult result;
+    outputs = requested;
+    if (outputs.empty()) {
+        result.error = "nothing to pay.";
+        return result;
+    }
+    int64_t total = 0;
+    for (const TxOutput& o : outputs) {
+        if (o.amount < 0 || o.script.empty() || o.amount > kMaxTotal - total) {
+            result.error = "invalid inscription output.";
+            return result;
+        }
+        total += o.amount;
+    }
+
+    // Cover test: the chosen coins pay the outputs and the fee of the
+    // transaction as it would be with one change output added.
+    const size_t requestedSize = OutputsSize(outputs);
+    std::vector<SpendInput> selection;
+    int64_t sum = 0;
+    auto covered = [&] {
+        const int64_t size = static_cast<int64_t>(SizeWithInputs(selection.size(), requestedSize));
+        return sum >= std::max<int64_t>(size + kP2pkhOutputSize, 1) + total;
+    };
+    if (!covered()) {
+        for (SpendInput& coin : coins) {
+            if (!IsHexTxid(coin.txid) || coin.value > kMaxTotal - sum) continue;
+            sum += coin.value;
+            selection.push_back(std::move(coin));
+            if (covered()) break;
+        }
+    }
+    coins = std::move(selection);
+
+    const size_t size1 = EstimatedSize(coins, outputs);
+    if (size1 == 0) {
+        result.error = "failed to build transaction.";
+        return result;
+    }
+    result.fee = std::max<int64_t>(static_cast<int64_t>(size1), 1);
+    int64_t change = sum - result.fee - total;
+    if (change >= 1) {
+        outputs.push_back({change, P2pkhLockingScript(changeHash)});
+        result.fee = std::max<int64_t>(static_cast<int64_t>(EstimatedSize(coins, outputs)), 1);
+        change = sum - result.fee - total;
+        // Without the change output the fee would be smaller, but the few
+        // satoshis left then go to the miner as part of the larger fee.
+        if (change >= 1)
+            outputs.back().amount = change;
+        else
+            outputs.pop_back();
+    }
+    if (sum >= total + result.fee) {
+        result.ok = true;
+        return result;
+    }
+    result.error = "insufficient funds. Need " + std::to_string(total + result.fee) + " sats, you have " +
+                   std::to_string(sum) + " in your Satchel wallet.";
+    return result;
+}
+
+bool SignInput(std::vector<SpendInput>& inputs, size_t index, const std::vector<TxOutput>& outputs,
+               const Hash160& scriptHash, const std::string& privateKeyHex, const std::string& publicKeyHex) {
+    if (index >= inputs.size()) return false;
+    Bytes key = HexDecode(privateKeyHex);
+    const bool keyOk = key.size() == 32;
+    WipeBytes(key);
+    const Bytes publicKey = HexDecode(publicKeyHex);
+    if (!keyOk || publicKey.size() != 33) return false;
+    const std::optional<ParsedTransaction> tx = ToParsedTransaction(inputs, outputs);
+    if (!tx) return false;
+
+    SpendInput& input = inputs[index];
+    const Bytes scriptCode = input.lockingScript.empty() ? P2pkhLockingScript(scriptHash) : input.lockingScript;
+    const Hash256 digest = ForkIdSignatureHash(*tx, index, scriptCode, input.value, kSighashAllForkId);
+    Bytes signature = SignDigest(privateKeyHex, digest);
+    if (signature.empty()) return false;
+    signature.push_back(static_cast<uint8_t>(kSighashAllForkId));
+    input.unlockingScript = P2pkhUnlockingScript(signature, publicKey);
+    return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,39 @@
+// Paying from the wallet's coins: first-fit coin selection with the fee at one
+// satoshi per byte of the estimate form, change back to the wallet, and the
+// FORKID signature of each chosen input.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wallet/transaction.h"
+
+namespace qx {
+
+inline constexpr size_t kP2pkhOutputSize = 34;  // 8 + 1 + 25: one change output
+
+struct BuildResult {
+    bool ok = false;
+    int64_t fee = 0;  // set once fee sizing was reached, also on failure
+    std::string error;
+};
+
+// Chooses coins from `coins` (in the given order, replaced by the chosen ones)
+// until they cover the requested outputs plus the fee of a transaction with a
+// change output; `outputs` becomes the requested outputs and, when there is
+// change, one P2PKH output of the change to `changeHash`.
+BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs, const Hash160& changeHash,
+                             const std::vector<TxOutput>& requested);
+
+// The length of the estimate form, counted without building it; 0 when an
+// input's txid is not 32 bytes of hex.
+size_t EstimatedSize(const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs);
+
+// Signs input `index` under SIGHASH_ALL|FORKID and writes its unlocking script
+// (signature + 41, then the public key). The script code is the input's
+// locking script, or the P2PKH script of `scriptHash` when that is unknown.
+// Fails on a key that is not 32 bytes (public: 33) of hex or a failed signature.
+bool SignInput(std::vector<SpendInput>& inputs, size_t index, const std::vector<TxOutput>& outputs,
+               const Hash160& scriptHash, const std::string& privateKeyHex, const std::string& publicKeyHex);
+
+}  // namespace qx

@@ -1,0 +1,145 @@
+#include "wallet_keys.h"
+
+#include "wallet/base58.h"
+#include "wallet/keys.h"
+#include "wallet/mnemonic.h"
+#include "wallet/wipe.h"
+
+namespace qx {
+namespace {
+
+constexpr uint32_t kPurpose = 44 | kHardened, kCoinType = 236 | kHardened;
+constexpr uint32_t kReceiveAccount = 1 | kHardened, kOrdinalsAccount = 5 | kHardened;
+constexpr uint32_t kIdentityAccount = 100 | kHardened, kEncryptionAccount = 101 | kHardened;
+
+bool EnsureMaster(WalletState& w) {
+    if (w.masterReady) return true;
+    if (!w.seedReady) {
+        if (!MnemonicSeed(w.mnemonic, w.seed)) return false;
+        w.seedReady = true;
+    }
+    if (!MasterKeyFromSeed(w.seed.data(), w.seed.size(), w.master)) {
+        WipeKeyCaches(w);
+        return false;
+    }
+    w.masterReady = true;
+    return true;
+}
+
+std::optional<Hash160> ReceiveHash(WalletState& w, uint32_t index) {
+    DerivedKey key;
+    if (!DeriveKey(w, ReceivePath(index), key)) return std::nullopt;
+    return DecodeAddress(key.address);
+}
+
+}  // namespace
+
+KeyPath ReceivePath(uint32_t index) { return {kPurpose, kCoinType, kReceiveAccount, 0, index}; }
+KeyPath IdentityPath() { return {kPurpose, kCoinType, kIdentityAccount, 0, 0}; }
+KeyPath EncryptionPath() { return {kPurpose, kCoinType, kEncryptionAccount, 0, 0}; }
+KeyPath OrdinalsPath(uint32_t index) { return {kPurpose, kCoinType, kOrdinalsAccount, 0, index}; }
+
+std::string PathText(const KeyPath& path) {
+    std::string text = "m";
+    for (const uint32_t index : path) {
+        text += "/" + std::to_string(index & ~kHardened);
+        if (index & kHardened) text += "'";
+    }
+    return text;
+}
+
+DerivedKey::~DerivedKey() { WipeString(privateKey); }
+
+bool DeriveKey(WalletState& wallet, const KeyPath& path, DerivedKey& out) {
+    WipeString(out.privateKey);
+    out.publicKey.clear();
+    out.address.clear();
+    if (wallet.mnemonic.empty() || !EnsureMaster(wallet)) return false;
+    ExtendedKey key;
+    if (!DerivePath(wallet.master, path, key)) return false;
+    const std::optional<PublicKeyBytes> pub = PublicKeyOf(key.key.data());
+    if (!pub) return false;
+    out.publicKey = HexEncode(pub->data(), pub->size());
+    out.address = AddressFromPublicKey(out.publicKey);
+    if (out.address.empty()) {
+        out.publicKey.clear();
+        return false;
+    }
+    out.privateKey = HexEncode(key.key.data(), key.key.size());
+    return true;
+}
+
+bool RefreshDerivedKeys(WalletState& wallet) {
+    if (!wallet.hd) return !wallet.receiveAddress.empty();
+    if (wallet.show > wallet.R()) wallet.show = wallet.R();
+
+    DerivedKey receive, identity, ordinals;
+    const bool receiveOk = DeriveKey(wallet, ReceivePath(wallet.show), receive);
+    WipeString(wallet.receivePrivateKey);
+    wallet.receivePrivateKey = receive.privateKey;
+    wallet.receivePublicKey = receive.publicKey;
+    wallet.receiveAddress = receive.address;
+
+    const bool identityOk = DeriveKey(wallet, IdentityPath(), identity);
+    wallet.identityPublicKey = identity.publicKey;
+    wallet.identityAddress = identity.address;
+
+    // The ordinals address only serves the ordinals features; the wallet
+    // works without it.
+    DeriveKey(wallet, OrdinalsPath(wallet.K()), ordinals);
+    wallet.ordinalsAddress = ordinals.address;
+    return receiveOk && identityOk;
+}
+
+bool FindKeyForAddress(WalletState& wallet, const std::string& address, DerivedKey& out) {
+    WipeString(out.privateKey);
+    out.publicKey.clear();
+    out.address.clear();
+    if (!DecodeAddress(address)) return false;
+    if (!wallet.hd) {
+        if (address != wallet.receiveAddress || wallet.receivePrivateKey.empty()) return false;
+        out.privateKey = wallet.receivePrivateKey;
+        out.publicKey = wallet.receivePublicKey;
+        out.address = wallet.receiveAddress;
+        return true;
+    }
+    for (uint32_t i = 0; i <= wallet.R(); ++i) {
+        DerivedKey key;
+        if (DeriveKey(wallet, ReceivePath(i), key) && key.address == address) {
+            out = key;
+            return true;
+        }
+    }
+    DerivedKey identity;
+    if (DeriveKey(wallet, IdentityPath(), identity) && identity.address == address) {
+        out = identity;
+        return true;
+    }
+    return false;
+}
+
+bool IsOwnHash(WalletState& wallet, const Hash160& hash, const std::optional<Hash160>& extra,
+               std::span<const SpendInput> coins) {
+    if (extra && *extra == hash) return true;
+    for (const SpendInput& coin : coins)
+        if (coin.ownerHash == hash) return true;
+    if (DecodeAddress(wallet.receiveAddress) == hash) return true;
+    if (!wallet.hd) return false;
+    for (uint32_t i = 0; i <= wallet.R(); ++i)
+        if (ReceiveHash(wallet, i) == hash) return true;
+    return DecodeAddress(wallet.identityAddress) == hash;
+}
+
+std::vector<std::string> WalletAddresses(WalletState& wallet) {
+    if (!wallet.hd)
+        return wallet.receiveAddress.empty() ? std::vector<std::string>{} : std::vector{wallet.receiveAddress};
+    std::vector<std::string> addresses;
+    for (uint32_t i = 0; i <= wallet.R(); ++i) {
+        DerivedKey key;
+        if (DeriveKey(wallet, ReceivePath(i), key)) addresses.push_back(key.address);
+    }
+    if (!wallet.identityAddress.empty()) addresses.push_back(wallet.identityAddress);
+    return addresses;
+}
+
+}  // namespace qx

@@ -1,0 +1,106 @@
+// The wallet held in memory: what the wallet file gave, the keys derived from
+// it, and the coin bookkeeping of payments. One process-wide instance guarded
+// by the wallet mutex; lock order: own keys, then wallet, then registry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "wallet/hash.h"
+#include "wallet/hd_key.h"
+
+namespace qx {
+
+// An inscription the wallet holds (carried through load and save for Satchel).
+struct OwnedInscription {
+    std::string origin, txid;
+    uint32_t vout = 0;
+    std::string type, address, name, icon;
+    bool hidden = false;
+    bool created = false;
+};
+
+// An address-book entry.
+struct Contact {
+    std::string dest, note;
+};
+
+// One unspent output as the explorer lists it; txid in display order.
+struct Utxo {
+    std::string txid;
+    uint32_t vout = 0;
+    int64_t value = 0;
+};
+
+struct UtxoCacheEntry {
+    std::string address;
+    std::vector<Utxo> utxos;
+    int64_t fetchedAtNs = 0;  // monotonic clock
+    bool fetched = false;
+};
+
+// An output of the wallet's own broadcast transaction that pays the wallet.
+struct PendingChange {
+    Utxo utxo;
+    Hash160 ownerHash{};
+    std::string privateKey, publicKey;
+};
+
+inline constexpr size_t kRecvCounters = 6;
+inline constexpr size_t kReceiveCounter = 1;   // R: highest receive index in use
+inline constexpr size_t kOrdinalsCounter = 5;  // K: the ordinals index
+
+struct WalletState {
+    // From the wallet file.
+    std::string boundWalletId;
+    bool hd = false;
+    bool backup = false;
+    std::string mnemonic;                        // secret
+    std::array<uint32_t, kRecvCounters> recv{};  // "recv"
+    uint32_t show = 0;                           // S, 0 <= S <= R
+    std::string paymail;                         // alias, the local part only
+    std::string ordAvatar;
+    std::vector<OwnedInscription> ordOwned;
+    std::vector<Contact> contacts;
+
+    // Derived (or, for a single-key wallet, read from the file).
+    std::string receivePrivateKey;  // secret
+    std::string receivePublicKey, receiveAddress;
+    std::string identityPublicKey, identityAddress;
+    std::string ordinalsAddress;
+
+    // Filled by the first derivation after a load; wiped on every reset.
+    Hash512 seed{};
+    bool seedReady = false;
+    ExtendedKey master;
+    bool masterReady = false;
+
+    // Coin bookkeeping of payments (kept by the coin and pay code).
+    std::vector<UtxoCacheEntry> utxoCache;
+    std::unordered_set<std::string> spent;  // outpoint keys "txid:vout", both byte orders
+    std::vector<PendingChange> pendingChange;
+    std::string lastRecordedSpendTxid;
+    std::string lastBroadcastTxid;  // survives an unload
+    int64_t shownBalance = -1;      // L
+    int64_t expectedBalance = -1;   // E
+    int64_t lastPaymentNs = 0;
+
+    uint32_t R() const { return recv[kReceiveCounter]; }
+    uint32_t K() const { return recv[kOrdinalsCounter]; }
+    // A wallet is loaded once its receive key and address are in memory.
+    bool Loaded() const { return !receivePrivateKey.empty() && !receiveAddress.empty(); }
+};
+
+// The process's wallet and its mutex. Hold WalletMutex() for every use of
+// ProcessWallet().
+std::mutex& WalletMutex();
+WalletState& ProcessWallet();
+
+// Wipes the seed and master caches.
+void WipeKeyCaches(WalletState& wallet);
+
+}  // namespace qx
