@@ -1,0 +1,83 @@
+// The ARC broadcaster, POST "/v1/tx" {"rawTx"}: a transaction the ledger
+// judged is answered with its txStatus (SEEN_ON_NETWORK, MINED, REJECTED or
+// DOUBLE_SPEND_ATTEMPTED) and the reason in extraInfo, as ARC reports the
+// network's verdict; a request that holds no transaction is a 4xx.
+#include <ctime>
+
+#include "devnet/chain_queries.h"
+#include "devnet/http_util.h"
+#include "devnet/ledger.h"
+#include "devnet/routes.h"
+
+namespace devnet {
+namespace {
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+void SendStatus(httplib::Response& res, const std::string& txid, const char* txStatus, const std::string& extraInfo) {
+    SendJson(res, 200,
+             {{"txid", txid},
+              {"txStatus", txStatus},
+              {"extraInfo", extraInfo},
+              {"status", 200},
+              {"title", "OK"},
+              {"timestamp", Timestamp()}});
+}
+
+void SendProblem(httplib::Response& res, int status, const char* title, const std::string& detail) {
+    SendJson(res, status,
+             {{"status", status},
+              {"title", title},
+              {"detail", detail},
+              {"extraInfo", detail},
+              {"txStatus", "REJECTED"},
+              {"timestamp", Timestamp()}});
+}
+
+// Resubmitting a transaction the network has is not an error for ARC: it
+// reports where that transaction stands.
+const char* KnownStatus(Service& service, const std::string& txid) {
+    const std::optional<qx::Hash256> id = ParseTxid(txid);
+    const std::optional<StoredTransaction> stored = id ? FindTransaction(service.store, *id) : std::nullopt;
+    return stored && stored->confirmed ? "MINED" : "SEEN_ON_NETWORK";
+}
+
+void Broadcast(Service& service, const httplib::Request& req, httplib::Response& res) {
+    std::string error;
+    const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
+    const std::optional<qx::Bytes> raw = body ? HexMember(*body, "rawTx", &error) : std::nullopt;
+    if (!raw) return SendProblem(res, 400, "Bad request", error);
+    const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
+    switch (result.verdict) {
+        case Verdict::Accepted:
+            return SendStatus(res, result.txid, "SEEN_ON_NETWORK", "");
+        case Verdict::AlreadyKnown:
+            return SendStatus(res, result.txid, KnownStatus(service, result.txid), result.reason);
+        case Verdict::Conflict:
+            return SendStatus(res, result.txid, "DOUBLE_SPEND_ATTEMPTED", result.reason);
+        case Verdict::MissingInputs:
+        case Verdict::Rejected:
+            return SendStatus(res, result.txid, "REJECTED", result.reason);
+        case Verdict::Malformed:
+            return SendProblem(res, 461, "Malformed transaction", result.reason);
+        case Verdict::StoreFailure:
+            break;
+    }
+    SendProblem(res, 500, "Internal server error", result.reason);
+}
+
+}  // namespace
+
+void AddArcRoutes(httplib::Server& server, Service& service) {
+    server.Post("/v1/tx",
+                [&service](const httplib::Request& req, httplib::Response& res) { Broadcast(service, req, res); });
+}
+
+}  // namespace devnet

@@ -1,0 +1,151 @@
+// The explorer under "/v1/bsv/main": address coin and history lists,
+// transactions (decoded and raw) and the raw-transaction broadcast, in the
+// public explorer's shapes.
+#include <algorithm>
+
+#include "devnet/address.h"
+#include "devnet/chain_queries.h"
+#include "devnet/http_util.h"
+#include "devnet/ledger.h"
+#include "devnet/routes.h"
+#include "devnet/tx_json.h"
+
+namespace devnet {
+namespace {
+
+constexpr char kBase[] = "/v1/bsv/main";
+constexpr int64_t kMaxListLimit = 10000;
+
+std::string Path(const char* tail) { return std::string(kBase) + tail; }
+
+// The explorer's script hash of an address: SHA-256 of its locking script,
+// byte-reversed.
+std::string ScriptHash(const qx::Hash160& owner) {
+    const qx::Bytes script = P2pkhScript(owner);
+    qx::Hash256 hash = qx::Sha256(script.data(), script.size());
+    std::reverse(hash.begin(), hash.end());
+    return qx::HexEncode(hash.data(), hash.size());
+}
+
+std::optional<qx::Hash160> AddressParam(const httplib::Request& req, httplib::Response& res) {
+    std::optional<qx::Hash160> owner = DecodeAddress(req.matches[1].str());
+    if (!owner) SendText(res, 400, "invalid address");
+    return owner;
+}
+
+nlohmann::json AddressReply(const httplib::Request& req, const qx::Hash160& owner, nlohmann::json result) {
+    return {
+        {"address", req.matches[1].str()}, {"script", ScriptHash(owner)}, {"result", std::move(result)}, {"error", ""}};
+}
+
+nlohmann::json CoinJson(const Coin& coin, bool withStatus) {
+    nlohmann::json json = {{"tx_hash", coin.txid},
+                           {"tx_pos", coin.vout},
+                           {"value", coin.value},
+                           {"height", coin.height},
+                           {"isSpentInMempoolTx", coin.spentInMempool}};
+    if (withStatus) json["status"] = coin.confirmed ? "confirmed" : "unconfirmed";
+    return json;
+}
+
+void ServeCoins(Service& service, const httplib::Request& req, httplib::Response& res, CoinScope scope) {
+    const std::optional<qx::Hash160> owner = AddressParam(req, res);
+    if (!owner) return;
+    nlohmann::json list = nlohmann::json::array();
+    for (const Coin& coin : UnspentCoins(service.store, *owner, scope)) {
+        list.push_back(CoinJson(coin, scope == CoinScope::All));
+    }
+    // The older confirmed list is a bare array; the newer ones wrap it.
+    if (scope == CoinScope::Confirmed) {
+        SendJson(res, 200, list);
+    } else {
+        SendJson(res, 200, AddressReply(req, *owner, std::move(list)));
+    }
+}
+
+void ServeHistory(Service& service, const httplib::Request& req, httplib::Response& res, bool confirmed) {
+    const std::optional<qx::Hash160> owner = AddressParam(req, res);
+    if (!owner) return;
+    const std::optional<int64_t> limit = QueryNumber(req, "limit", 100, 1, kMaxListLimit);
+    const std::optional<int64_t> offset = QueryNumber(req, "offset", 0, 0, INT64_MAX);
+    if (!limit || !offset) return SendText(res, 400, "limit must be 1 to 10000 and offset 0 or more");
+    nlohmann::json list = nlohmann::json::array();
+    for (const HistoryEntry& entry : AddressHistory(service.store, *owner, confirmed, *limit, *offset)) {
+        nlohmann::json item = {{"tx_hash", entry.txid}};
+        if (confirmed) item["height"] = entry.height;
+        list.push_back(std::move(item));
+    }
+    SendJson(res, 200, AddressReply(req, *owner, std::move(list)));
+}
+
+std::optional<StoredTransaction> TransactionParam(Service& service, const std::string& text, httplib::Response& res) {
+    const std::optional<qx::Hash256> txid = ParseTxid(text);
+    if (!txid) {
+        SendText(res, 400, "invalid txid");
+        return std::nullopt;
+    }
+    std::optional<StoredTransaction> stored = FindTransaction(service.store, *txid);
+    if (!stored) SendText(res, 404, "unknown transaction");
+    return stored;
+}
+
+// The explorer answers a broadcast with the txid as a JSON string, and a
+// refusal with the node's reason as plain text.
+void BroadcastRaw(Service& service, const httplib::Request& req, httplib::Response& res) {
+    std::string error;
+    const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
+    std::optional<qx::Bytes> raw = body ? HexMember(*body, "txhex", &error) : std::nullopt;
+    if (!raw) return SendText(res, 400, error);
+    const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
+    switch (result.verdict) {
+        case Verdict::Accepted:
+            return SendJson(res, 200, result.txid);
+        case Verdict::StoreFailure:
+            return SendText(res, 500, result.reason);
+        default:
+            return SendText(res, 400, result.reason);
+    }
+}
+
+}  // namespace
+
+void ServeDecodedTransaction(Service& service, const std::string& txid, httplib::Response& res) {
+    const std::optional<StoredTransaction> stored = TransactionParam(service, txid, res);
+    if (!stored) return;
+    const std::optional<nlohmann::json> json = DecodedTransactionJson(*stored);
+    if (!json) return SendText(res, 500, "stored transaction does not parse");
+    SendJson(res, 200, *json);
+}
+
+void AddExplorerRoutes(httplib::Server& server, Service& service) {
+    server.Get(Path("/address/([^/]+)/unspent/all"), [&service](const httplib::Request& req, httplib::Response& res) {
+        ServeCoins(service, req, res, CoinScope::All);
+    });
+    server.Get(Path("/address/([^/]+)/unspent"), [&service](const httplib::Request& req, httplib::Response& res) {
+        ServeCoins(service, req, res, CoinScope::Confirmed);
+    });
+    server.Get(Path("/address/([^/]+)/unconfirmed/unspent"),
+               [&service](const httplib::Request& req, httplib::Response& res) {
+                   ServeCoins(service, req, res, CoinScope::Unconfirmed);
+               });
+    server.Get(
+        Path("/address/([^/]+)/unconfirmed/history"),
+        [&service](const httplib::Request& req, httplib::Response& res) { ServeHistory(service, req, res, false); });
+    server.Get(
+        Path("/address/([^/]+)/confirmed/history"),
+        [&service](const httplib::Request& req, httplib::Response& res) { ServeHistory(service, req, res, true); });
+    server.Get(Path("/tx/([^/]+)"), [&service](const httplib::Request& req, httplib::Response& res) {
+        ServeDecodedTransaction(service, req.matches[1].str(), res);
+    });
+    server.Get(Path("/tx/([^/]+)/decoded"), [&service](const httplib::Request& req, httplib::Response& res) {
+        ServeDecodedTransaction(service, req.matches[1].str(), res);
+    });
+    server.Get(Path("/tx/([^/]+)/hex"), [&service](const httplib::Request& req, httplib::Response& res) {
+        const std::optional<StoredTransaction> stored = TransactionParam(service, req.matches[1].str(), res);
+        if (stored) SendText(res, 200, qx::HexEncode(stored->raw));
+    });
+    server.Post(Path("/tx/raw"),
+                [&service](const httplib::Request& req, httplib::Response& res) { BroadcastRaw(service, req, res); });
+}
+
+}  // namespace devnet

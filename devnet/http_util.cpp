@@ -1,0 +1,58 @@
+#include "devnet/http_util.h"
+
+#include <charconv>
+
+namespace devnet {
+
+void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void SendText(httplib::Response& res, int status, const std::string& text) {
+    res.status = status;
+    res.set_content(text, "text/plain; charset=utf-8");
+}
+
+void SendError(httplib::Response& res, int status, const std::string& message) {
+    SendJson(res, status, {{"error", message}});
+}
+
+std::optional<nlohmann::json> ParseJsonObject(const std::string& body, std::string* error) {
+    nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded()) {
+        *error = "malformed JSON body";
+        return std::nullopt;
+    }
+    if (!json.is_object()) {
+        *error = "the body must be a JSON object";
+        return std::nullopt;
+    }
+    return json;
+}
+
+std::optional<qx::Bytes> HexMember(const nlohmann::json& body, const char* name, std::string* error) {
+    const auto found = body.find(name);
+    if (found == body.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
+        *error = std::string(name) + " must be a non-empty string of hex digits";
+        return std::nullopt;
+    }
+    qx::Bytes bytes = qx::HexDecode(found->get_ref<const std::string&>());
+    if (bytes.empty()) {
+        *error = std::string(name) + " is not hex (an even number of 0-9, a-f digits)";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<int64_t> QueryNumber(const httplib::Request& req, const char* name, int64_t fallback, int64_t min,
+                                   int64_t max) {
+    if (!req.has_param(name)) return fallback;
+    const std::string text = req.get_param_value(name);
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return std::nullopt;
+    return value;
+}
+
+}  // namespace devnet

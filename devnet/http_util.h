@@ -1,0 +1,36 @@
+// Small helpers of the request handlers: replies in JSON or text, request
+// bodies read as JSON objects, hex members and query numbers checked before
+// anything else looks at them.
+#pragma once
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "wallet/hex.h"
+
+namespace devnet {
+
+// Request bodies above this are refused with 413 before any handler runs.
+inline constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;
+
+void SendJson(httplib::Response& res, int status, const nlohmann::json& body);
+void SendText(httplib::Response& res, int status, const std::string& text);
+// {"error": message}
+void SendError(httplib::Response& res, int status, const std::string& message);
+
+// The body as a JSON object; on failure the reason in *error.
+std::optional<nlohmann::json> ParseJsonObject(const std::string& body, std::string* error);
+
+// A member holding the hex of a raw transaction (or other bytes).
+std::optional<qx::Bytes> HexMember(const nlohmann::json& body, const char* name, std::string* error);
+
+// A query parameter read as a decimal integer within [min, max]; `fallback`
+// when absent. Nothing when present but not such a number.
+std::optional<int64_t> QueryNumber(const httplib::Request& req, const char* name, int64_t fallback, int64_t min,
+                                   int64_t max);
+
+}  // namespace devnet

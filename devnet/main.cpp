@@ -1,0 +1,107 @@
+// orbweave-devnet: every outside service of the devnet profile on one local
+// TLS port, over a ledger kept in the state folder.
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "config/config.h"
+#include "devnet/certificates.h"
+#include "devnet/directory.h"
+#include "devnet/ledger.h"
+#include "devnet/miner.h"
+#include "devnet/options.h"
+#include "devnet/server.h"
+#include "platform/data_folder.h"
+
+namespace {
+
+// The operator's fixed devnet identity (its private key is SHA-256 of
+// "orbweave devnet operator"); reports are encrypted to this handle.
+constexpr char kOperatorPublicKey[] = "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "orbweave-devnet: %s\n", message.c_str());
+    return 1;
+}
+
+// Waits for SIGINT or SIGTERM (blocked in every thread) and stops the server.
+void WatchSignals(httplib::Server& server, const std::atomic<bool>& done) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    const timespec slice{0, 200'000'000};
+    while (!done) {
+        if (sigtimedwait(&set, nullptr, &slice) > 0) {
+            server.stop();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const cfg::Config& config = cfg::GetConfig();
+    devnet::Options defaults;
+    defaults.port = config.platformPort;
+    defaults.stateDir = platform::DataFolderPath() + "/devnet";
+    std::string error;
+    const std::optional<devnet::Options> options = devnet::ParseOptions(argc, argv, defaults, &error);
+    if (!options) {
+        std::fprintf(stderr, "orbweave-devnet: %s\n%s\n", error.c_str(), devnet::kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::printf("%s\n", devnet::kUsage);
+        return 0;
+    }
+
+    const std::string& state = options->stateDir;
+    const std::vector<std::string> names = {"localhost", "127.0.0.1", config.platformHost,
+                                            "www." + config.platformHost};
+    if (!devnet::EnsureCertificates(state, names, &error)) return Fail(error);
+    std::unique_ptr<devnet::Store> store = devnet::OpenStore(state + "/devnet.sqlite", &error);
+    if (!store || !devnet::CreateLedgerTables(*store, &error) ||
+        !devnet::CreateDirectoryTables(*store, config.operatorHandle, kOperatorPublicKey, &error)) {
+        return Fail(error);
+    }
+
+    // Blocked before any thread starts, so every thread inherits the mask and
+    // only the watcher below ever takes these signals.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    devnet::Service service{*store, {options->minFeePerKb, options->downloadBuild, options->blockSeconds}, {}};
+    const devnet::CertificateFiles files = devnet::CertificateFilesIn(state);
+    std::unique_ptr<httplib::SSLServer> server =
+        devnet::CreateServer(files.serverCert, files.serverKey, service, &error);
+    if (!server) return Fail(error);
+    int port = options->port;
+    if (port == 0) {
+        port = server->bind_to_any_port("127.0.0.1");
+    } else if (!server->bind_to_port("127.0.0.1", port)) {
+        port = -1;
+    }
+    if (port <= 0) return Fail("cannot listen on 127.0.0.1:" + std::to_string(options->port));
+
+    devnet::Miner miner;
+    devnet::StartMiner(miner, *store, options->blockSeconds);
+    std::atomic<bool> done{false};
+    std::thread watcher(WatchSignals, std::ref(*server), std::cref(done));
+
+    std::printf("listening on https://localhost:%d\n", port);
+    std::fflush(stdout);
+    server->listen_after_bind();
+
+    done = true;
+    watcher.join();
+    devnet::StopMiner(miner);
+    return 0;
+}

@@ -1,0 +1,183 @@
+// The platform host: the transaction oracle, look-up and intake, the
+// identity directory, public profiles, identity status, the paymail claim
+// and the host role.
+#include <algorithm>
+#include <cctype>
+
+#include "config/config.h"
+#include "devnet/address.h"
+#include "devnet/chain_queries.h"
+#include "devnet/claim.h"
+#include "devnet/directory.h"
+#include "devnet/http_util.h"
+#include "devnet/ledger.h"
+#include "devnet/routes.h"
+#include "devnet/signature.h"
+
+namespace devnet {
+namespace {
+
+// The oracle of each app the platform runs: the address its records pay.
+constexpr char kOracleApp[] = "wyrmstrike";
+constexpr int64_t kMaxOracleLimit = 10000;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void ServeOracle(Service& service, const httplib::Request& req, httplib::Response& res) {
+    if (req.matches[1].str() != kOracleApp) return SendError(res, 404, "unknown oracle");
+    const std::optional<int64_t> limit = QueryNumber(req, "limit", 100, 1, kMaxOracleLimit);
+    const std::optional<int64_t> offset = QueryNumber(req, "offset", 0, 0, INT64_MAX);
+    if (!limit || !offset) return SendError(res, 400, "limit must be 1 to 10000 and offset 0 or more");
+    const std::string& address = cfg::GetConfig().oracleAddress;
+    const std::optional<qx::Hash160> owner = DecodeAddress(address);
+    if (!owner) return SendError(res, 500, "the oracle address is not configured");
+    SendJson(res, 200,
+             {{"txids", TransactionsPaying(service.store, *owner, *limit, *offset)},
+              {"address", address},
+              {"limit", *limit},
+              {"offset", *offset}});
+}
+
+// The intake relays to the network: {"ok": true, "txid"}, or a 4xx with
+// {"ok": false, "error"} carrying the ledger's reason.
+void Submit(Service& service, const httplib::Request& req, httplib::Response& res) {
+    std::string error;
+    const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
+    const std::optional<qx::Bytes> raw = body ? HexMember(*body, "txhex", &error) : std::nullopt;
+    if (!raw) return SendJson(res, 400, {{"ok", false}, {"error", error}});
+    const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
+    int status = 400;
+    switch (result.verdict) {
+        case Verdict::Accepted:
+            return SendJson(res, 200, {{"ok", true}, {"txid", result.txid}});
+        case Verdict::AlreadyKnown:
+        case Verdict::Conflict:
+            status = 409;
+            break;
+        case Verdict::StoreFailure:
+            status = 500;
+            break;
+        default:
+            break;
+    }
+    SendJson(res, status, {{"ok", false}, {"error", result.reason}, {"txid", result.txid}});
+}
+
+// "name@domain" on the platform's paymail domain to the lower-cased name.
+std::optional<std::string> LocalName(const std::string& handle) {
+    const size_t at = handle.find('@');
+    if (at == std::string::npos || at == 0) return std::nullopt;
+    if (Lower(handle.substr(at + 1)) != Lower(cfg::GetConfig().paymailDomain)) return std::nullopt;
+    return Lower(handle.substr(0, at));
+}
+
+void ServeIdentityKey(Service& service, const httplib::Request& req, httplib::Response& res) {
+    const std::optional<std::string> name = LocalName(req.matches[1].str());
+    const std::optional<AliasRecord> alias = name ? FindAlias(service.store, *name) : std::nullopt;
+    if (!alias) return SendError(res, 404, "unknown paymail");
+    SendJson(res, 200,
+             {{"bsvalias", "1.0"},
+              {"handle", alias->alias + "@" + cfg::GetConfig().paymailDomain},
+              {"pubkey", alias->pubkey}});
+}
+
+void ServeProfile(Service& service, const httplib::Request& req, httplib::Response& res) {
+    const std::optional<std::string> name = LocalName(req.matches[1].str());
+    const std::optional<AliasRecord> alias = name ? FindAlias(service.store, *name) : std::nullopt;
+    if (!alias) return SendError(res, 404, "unknown paymail");
+    nlohmann::json profile = {{"name", alias->alias}};
+    if (!alias->avatar.empty()) profile["avatar"] = alias->avatar;
+    if (!alias->ord.empty()) profile["ord"] = alias->ord;
+    SendJson(res, 200, profile);
+}
+
+// An identity key in the path: 66 hex digits of a point on the curve.
+std::optional<std::string> KeyParam(const httplib::Request& req, httplib::Response& res) {
+    const std::string key = Lower(req.matches[1].str());
+    const qx::Bytes bytes = qx::HexDecode(key);
+    if (key.size() != 66 || !IsPublicKey(bytes)) {
+        SendError(res, 400, "not a compressed public key in hex");
+        return std::nullopt;
+    }
+    return key;
+}
+
+void ServeIdentityStatus(Service& service, const httplib::Request& req, httplib::Response& res) {
+    const std::optional<std::string> key = KeyParam(req, res);
+    if (!key) return;
+    const IdentityRecord identity = ReadIdentity(service.store, *key);
+    SendJson(res, 200,
+             {{"pubkey", *key},
+              {"frozen", identity.frozen},
+              {"frozenNote", identity.note},
+              {"aliases", AliasesOf(service.store, *key)}});
+}
+
+void ServeRole(Service& service, const httplib::Request& req, httplib::Response& res) {
+    const std::optional<std::string> key = KeyParam(req, res);
+    if (!key) return;
+    const IdentityRecord identity = ReadIdentity(service.store, *key);
+    const int quota = AliasQuota(identity.role);
+    SendJson(res, 200,
+             {{"pubkey", *key},
+              {"role", identity.role.empty() ? "default" : identity.role},
+              {"quota", quota < 0 ? nlohmann::json(nullptr) : nlohmann::json(quota)},
+              {"used", AliasesOf(service.store, *key).size()}});
+}
+
+void Claim(Service& service, const httplib::Request& req, httplib::Response& res) {
+    std::string error;
+    const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
+    if (!body) return SendError(res, 400, error);
+    const ClaimCheck check = CheckClaim(*body);
+    if (!check.claim) return SendError(res, check.status, check.error);
+    const AliasRecord& claim = *check.claim;
+    const std::string paymail = claim.alias + "@" + cfg::GetConfig().paymailDomain;
+    switch (RecordClaim(service.store, claim)) {
+        case ClaimOutcome::Created:
+        case ClaimOutcome::Renewed:
+            return SendJson(res, 200, {{"ok", true}, {"paymail", paymail}, {"pubkey", claim.pubkey}});
+        case ClaimOutcome::Taken:
+            return SendError(res, 409, paymail + " is already taken");
+        case ClaimOutcome::QuotaReached: {
+            const int quota = AliasQuota(ReadIdentity(service.store, claim.pubkey).role);
+            return SendError(res, 403,
+                             "paymail quota reached (" + std::to_string(quota) + " free labels per identity)");
+        }
+        case ClaimOutcome::Stale:
+            return SendError(res, 409, "a newer claim for " + paymail + " is on record");
+        case ClaimOutcome::StoreFailure:
+            break;
+    }
+    SendError(res, 500, "directory write failed");
+}
+
+}  // namespace
+
+void AddPlatformRoutes(httplib::Server& server, Service& service) {
+    server.Get("/oi/oracle/([^/]+)/txids",
+               [&service](const httplib::Request& req, httplib::Response& res) { ServeOracle(service, req, res); });
+    server.Get("/oi/tx/([^/]+)", [&service](const httplib::Request& req, httplib::Response& res) {
+        ServeDecodedTransaction(service, req.matches[1].str(), res);
+    });
+    server.Post("/oi/submit",
+                [&service](const httplib::Request& req, httplib::Response& res) { Submit(service, req, res); });
+    server.Get("/api/bsvalias/id/([^/]+)", [&service](const httplib::Request& req, httplib::Response& res) {
+        ServeIdentityKey(service, req, res);
+    });
+    server.Get("/api/bsvalias/public-profile/([^/]+)",
+               [&service](const httplib::Request& req, httplib::Response& res) { ServeProfile(service, req, res); });
+    server.Get("/api/paymail/identity/([^/]+)", [&service](const httplib::Request& req, httplib::Response& res) {
+        ServeIdentityStatus(service, req, res);
+    });
+    server.Post("/api/paymail/claim",
+                [&service](const httplib::Request& req, httplib::Response& res) { Claim(service, req, res); });
+    server.Get("/api/paymail/quota/([^/]+)",
+               [&service](const httplib::Request& req, httplib::Response& res) { ServeRole(service, req, res); });
+}
+
+}  // namespace devnet

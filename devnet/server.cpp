@@ -1,0 +1,75 @@
+#include "devnet/server.h"
+
+#include <chrono>
+#include <thread>
+
+#include "devnet/http_util.h"
+#include "devnet/routes.h"
+
+namespace devnet {
+namespace {
+
+constexpr char kAdminPrefix[] = "/devnet/";
+
+// Faults never touch the administration paths, so a test can always clear them.
+httplib::Server::HandlerResponse ApplyFault(Service& service, const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind(kAdminPrefix, 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+    const std::optional<Fault> fault = TakeFault(service.faults, req.path);
+    if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+    switch (fault->kind) {
+        case FaultKind::RateLimit:
+            res.set_header("Retry-After", "1");
+            SendError(res, 429, "rate limited");
+            return httplib::Server::HandlerResponse::Handled;
+        case FaultKind::HtmlError:
+            res.status = fault->status;
+            res.set_content(ErrorPage(fault->status), "text/html; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        case FaultKind::Delay:
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+            break;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+}
+
+httplib::Server::HandlerResponse ExplainError(const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    switch (res.status) {
+        case 404:
+            SendError(res, 404, "no such path");
+            break;
+        case 413:
+            SendError(res, 413, "request body larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+            break;
+        default:
+            SendError(res, res.status, "request refused");
+            break;
+    }
+    return httplib::Server::HandlerResponse::Handled;
+}
+
+}  // namespace
+
+std::unique_ptr<httplib::SSLServer> CreateServer(const std::string& certFile, const std::string& keyFile,
+                                                 Service& service, std::string* error) {
+    auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+    if (!server->is_valid()) {
+        *error = "cannot load the TLS certificate " + certFile;
+        return nullptr;
+    }
+    server->set_payload_max_length(kMaxBodyBytes);
+    server->set_pre_routing_handler(
+        [&service](const httplib::Request& req, httplib::Response& res) { return ApplyFault(service, req, res); });
+    server->set_error_handler(httplib::Server::HandlerWithResponse(ExplainError));
+    server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        SendError(res, 500, "internal error");
+    });
+    AddExplorerRoutes(*server, service);
+    AddArcRoutes(*server, service);
+    AddPlatformRoutes(*server, service);
+    AddContentRoutes(*server, service);
+    AddAdminRoutes(*server, service);
+    return server;
+}
+
+}  // namespace devnet

@@ -1,0 +1,69 @@
+#include "devnet/signature.h"
+
+#include <secp256k1.h>
+
+#include "wallet/transaction.h"
+
+namespace devnet {
+namespace {
+
+// Verification needs no precomputed tables beyond those compiled into the
+// library, so the static context serves every thread at once.
+const secp256k1_context* Context() { return secp256k1_context_static; }
+
+bool ParseKey(const qx::Bytes& publicKey, secp256k1_pubkey* key) {
+    return (publicKey.size() == 33 || publicKey.size() == 65) &&
+           secp256k1_ec_pubkey_parse(Context(), key, publicKey.data(), publicKey.size()) == 1;
+}
+
+qx::Hash256 SignedMessageDigest(std::string_view message) {
+    static constexpr char kMagic[] = "Bitcoin Signed Message:\n";
+    qx::Bytes buffer{static_cast<uint8_t>(sizeof kMagic - 1)};
+    buffer.insert(buffer.end(), kMagic, kMagic + sizeof kMagic - 1);
+    qx::AppendCompactSize(buffer, message.size());
+    buffer.insert(buffer.end(), message.begin(), message.end());
+    return qx::Sha256d(buffer.data(), buffer.size());
+}
+
+}  // namespace
+
+bool IsPublicKey(const qx::Bytes& publicKey) {
+    secp256k1_pubkey key;
+    return ParseKey(publicKey, &key);
+}
+
+SignatureCheck CheckDerSignature(const qx::Bytes& publicKey, const uint8_t* der, size_t size,
+                                 const qx::Hash256& digest) {
+    secp256k1_pubkey key;
+    if (!ParseKey(publicKey, &key)) return SignatureCheck::BadPublicKey;
+    secp256k1_ecdsa_signature signature;
+    if (size == 0 || secp256k1_ecdsa_signature_parse_der(Context(), &signature, der, size) != 1) {
+        return SignatureCheck::BadEncoding;
+    }
+    // normalize() reports whether s had to be lowered; we refuse such
+    // signatures rather than quietly accepting a malleated form.
+    secp256k1_ecdsa_signature lowered;
+    if (secp256k1_ecdsa_signature_normalize(Context(), &lowered, &signature) == 1) return SignatureCheck::HighS;
+    return secp256k1_ecdsa_verify(Context(), &signature, digest.data(), &key) == 1 ? SignatureCheck::Valid
+                                                                                   : SignatureCheck::Invalid;
+}
+
+bool VerifyMessageSignature(std::string_view message, const qx::Bytes& publicKey, const qx::Bytes& signature) {
+    secp256k1_pubkey key;
+    if (!ParseKey(publicKey, &key)) return false;
+    if (signature.size() != 64 && signature.size() != 65) return false;
+    const uint8_t* compact = signature.data() + (signature.size() == 65 ? 1 : 0);
+    secp256k1_ecdsa_signature parsed;
+    if (secp256k1_ecdsa_signature_parse_compact(Context(), &parsed, compact) != 1) return false;
+    secp256k1_ecdsa_signature_normalize(Context(), &parsed, &parsed);
+
+    const auto* text = reinterpret_cast<const uint8_t*>(message.data());
+    const qx::Hash256 digests[] = {SignedMessageDigest(message), qx::Sha256(message),
+                                   qx::Sha256d(text, message.size())};
+    for (const qx::Hash256& digest : digests) {
+        if (secp256k1_ecdsa_verify(Context(), &parsed, digest.data(), &key) == 1) return true;
+    }
+    return false;
+}
+
+}  // namespace devnet

@@ -1,0 +1,61 @@
+#include "devnet/tx_json.h"
+
+#include "devnet/address.h"
+#include "devnet/ledger.h"
+#include "devnet/validation.h"
+#include "wallet/transaction.h"
+
+namespace devnet {
+
+std::optional<nlohmann::json> DecodedTransactionJson(const StoredTransaction& stored) {
+    const std::optional<qx::ParsedTransaction> tx = qx::ParseTransaction(stored.raw);
+    if (!tx) return std::nullopt;
+    const std::string txid = qx::TransactionId(stored.raw);
+
+    nlohmann::json vin = nlohmann::json::array();
+    for (const qx::ParsedInput& input : tx->inputs) {
+        nlohmann::json entry;
+        if (IsNullPrevout(input)) {
+            entry["coinbase"] = qx::HexEncode(input.script);
+        } else {
+            entry["txid"] = TxidText(input.prevTxid);
+            entry["vout"] = input.vout;
+            entry["scriptSig"] = {{"hex", qx::HexEncode(input.script)}};
+        }
+        entry["sequence"] = input.sequence;
+        vin.push_back(std::move(entry));
+    }
+
+    nlohmann::json vout = nlohmann::json::array();
+    for (size_t n = 0; n < tx->outputs.size(); ++n) {
+        const qx::TxOutput& output = tx->outputs[n];
+        nlohmann::json script = {{"hex", qx::HexEncode(output.script)}, {"type", ScriptType(output.script)}};
+        if (const std::optional<qx::Hash160> owner = P2pkhOwner(output.script)) {
+            script["addresses"] = {EncodeAddress(*owner)};
+            script["reqSigs"] = 1;
+        }
+        vout.push_back(
+            {{"value", static_cast<double>(output.amount) / 1e8}, {"n", n}, {"scriptPubKey", std::move(script)}});
+    }
+
+    nlohmann::json json = {{"txid", txid},
+                           {"hash", txid},
+                           {"version", tx->version},
+                           {"size", stored.raw.size()},
+                           {"locktime", tx->lockTime},
+                           {"vin", std::move(vin)},
+                           {"vout", std::move(vout)},
+                           {"hex", qx::HexEncode(stored.raw)},
+                           {"time", stored.confirmed ? stored.blockTime : stored.seen}};
+    if (stored.confirmed) {
+        json["blockhash"] = stored.blockHash;
+        json["blockheight"] = stored.height;
+        json["blocktime"] = stored.blockTime;
+        json["confirmations"] = stored.tipHeight - stored.height + 1;
+    } else {
+        json["confirmations"] = 0;
+    }
+    return json;
+}
+
+}  // namespace devnet
