@@ -2,16 +2,15 @@
 // request, identity state, profile pictures, faults and a status page.
 #include <ctime>
 
-#include "devnet/address.h"
-#include "devnet/base64.h"
+#include "config/config.h"
 #include "devnet/chain_queries.h"
 #include "devnet/directory.h"
 #include "devnet/http_util.h"
 #include "devnet/ledger.h"
 #include "devnet/routes.h"
 #include "devnet/signature.h"
-
-#include "config/config.h"
+#include "wallet/base58.h"
+#include "wallet/message_sign.h"
 
 namespace devnet {
 namespace {
@@ -41,7 +40,7 @@ void Fund(Service& service, const nlohmann::json& body, httplib::Response& res) 
     const auto address = body.find("address");
     const auto sats = body.find("sats");
     const std::optional<qx::Hash160> owner =
-        address != body.end() && address->is_string() ? DecodeAddress(address->get<std::string>()) : std::nullopt;
+        address != body.end() && address->is_string() ? qx::DecodeAddress(address->get<std::string>()) : std::nullopt;
     if (!owner) return SendError(res, 400, "address must be a P2PKH address");
     if (sats == body.end() || !sats->is_number_integer()) return SendError(res, 400, "sats must be an integer");
     std::string error;
@@ -103,10 +102,10 @@ void Avatar(Service& service, const nlohmann::json& body, httplib::Response& res
         if (!SetProfileAvatar(service.store, alias, avatar)) return SendError(res, 404, "unknown alias");
         return SendJson(res, 200, {{"alias", alias}, {"avatar", avatar}});
     }
-    const std::optional<qx::Bytes> bytes = Base64Decode(data);
-    if (!bytes || bytes->empty()) return SendError(res, 400, "give avatar, or data_base64 with the picture's bytes");
+    const qx::Bytes bytes = qx::Base64Decode(data);
+    if (bytes.empty()) return SendError(res, 400, "give avatar, or data_base64 with the picture's bytes");
     if (!FindAlias(service.store, alias)) return SendError(res, 404, "unknown alias");
-    const std::optional<std::string> id = PutContent(service.store, type, *bytes);
+    const std::optional<std::string> id = PutContent(service.store, type, bytes);
     if (!id || !SetProfileOrd(service.store, alias, *id)) return SendError(res, 500, "directory write failed");
     SendJson(res, 200, {{"alias", alias}, {"ord", *id}, {"url", cfg::GetConfig().ordinalsContentBase + *id}});
 }

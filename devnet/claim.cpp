@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "devnet/address.h"
-#include "devnet/base64.h"
 #include "devnet/signature.h"
+#include "wallet/base58.h"
+#include "wallet/message_sign.h"
 
 namespace devnet {
 namespace {
@@ -63,16 +63,17 @@ ClaimCheck CheckClaim(const nlohmann::json& body) {
     if (claim.pubkey.size() != 66 || key.size() != 33 || !IsPublicKey(key)) {
         return Refuse(400, "pubkey must be a compressed public key in hex");
     }
-    if (!claim.address.empty() && !DecodeAddress(claim.address)) return Refuse(400, "address is not a P2PKH address");
-    if (!claim.ordAddress.empty() && !DecodeAddress(claim.ordAddress)) {
+    if (!claim.address.empty() && !qx::DecodeAddress(claim.address))
+        return Refuse(400, "address is not a P2PKH address");
+    if (!claim.ordAddress.empty() && !qx::DecodeAddress(claim.ordAddress)) {
         return Refuse(400, "ordAddress is not a P2PKH address");
     }
     if (claim.avatar.size() > kMaxAvatarLength) return Refuse(400, "avatar is too long");
 
-    const std::optional<qx::Bytes> signature = Base64Decode(sig);
+    const qx::Bytes signature = qx::Base64Decode(sig);
     const std::string message =
         ClaimMessage(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress, claim.ts);
-    if (!signature || !VerifyMessageSignature(message, key, *signature)) {
+    if (!VerifyMessageSignature(message, key, signature)) {
         return Refuse(401, "the claim's signature does not verify under pubkey");
     }
     std::transform(claim.pubkey.begin(), claim.pubkey.end(), claim.pubkey.begin(),

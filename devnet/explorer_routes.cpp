@@ -3,12 +3,13 @@
 // public explorer's shapes.
 #include <algorithm>
 
-#include "devnet/address.h"
 #include "devnet/chain_queries.h"
 #include "devnet/http_util.h"
 #include "devnet/ledger.h"
 #include "devnet/routes.h"
 #include "devnet/tx_json.h"
+#include "wallet/base58.h"
+#include "wallet/script.h"
 
 namespace devnet {
 namespace {
@@ -21,14 +22,14 @@ std::string Path(const char* tail) { return std::string(kBase) + tail; }
 // The explorer's script hash of an address: SHA-256 of its locking script,
 // byte-reversed.
 std::string ScriptHash(const qx::Hash160& owner) {
-    const qx::Bytes script = P2pkhScript(owner);
+    const qx::Bytes script = qx::P2pkhLockingScript(owner);
     qx::Hash256 hash = qx::Sha256(script.data(), script.size());
     std::reverse(hash.begin(), hash.end());
     return qx::HexEncode(hash.data(), hash.size());
 }
 
 std::optional<qx::Hash160> AddressParam(const httplib::Request& req, httplib::Response& res) {
-    std::optional<qx::Hash160> owner = DecodeAddress(req.matches[1].str());
+    std::optional<qx::Hash160> owner = qx::DecodeAddress(req.matches[1].str());
     if (!owner) SendText(res, 400, "invalid address");
     return owner;
 }

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "devnet/address.h"
+#include "devnet/script_kind.h"
 #include "devnet/validation.h"
+#include "wallet/script.h"
 #include "wallet/transaction.h"
 
 namespace devnet {
@@ -75,7 +76,7 @@ std::optional<int64_t> InsertTransaction(Store& store, const qx::Hash256& txid, 
 
     for (size_t n = 0; n < tx.outputs.size(); ++n) {
         const qx::TxOutput& output = tx.outputs[n];
-        const std::optional<qx::Hash160> owner = P2pkhOwner(output.script);
+        const std::optional<qx::Hash160> owner = qx::P2pkhHash(output.script);
         Query add(store, "INSERT INTO outputs(tx, n, value, script, owner, spendable) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
         add.Bind(1, row).Bind(2, static_cast<int64_t>(n)).Bind(3, output.amount).BindBytes(4, output.script);
         if (owner) {
@@ -105,12 +106,6 @@ bool InsertSpends(Store& store, int64_t row, const std::vector<PrevState>& prevs
 
 SubmitResult Refuse(Verdict verdict, const std::string& txid, std::string reason) {
     return {verdict, txid, std::move(reason)};
-}
-
-// The push of a small byte string in a minted input's script.
-void AppendPush(qx::Bytes& script, const uint8_t* data, size_t size) {
-    script.push_back(static_cast<uint8_t>(size));
-    script.insert(script.end(), data, data + size);
 }
 
 }  // namespace
@@ -237,10 +232,10 @@ std::optional<std::string> MintCoins(Store& store, const qx::Hash160& owner, int
     qx::ParsedInput input;
     input.vout = 0xffffffffu;
     input.sequence = qx::kFinalSequence;
-    AppendPush(input.script, counter.data(), counter.size());
-    AppendPush(input.script, reinterpret_cast<const uint8_t*>(kFaucetTag), sizeof kFaucetTag - 1);
+    qx::AppendPush(input.script, counter.data(), counter.size());
+    qx::AppendPush(input.script, reinterpret_cast<const uint8_t*>(kFaucetTag), sizeof kFaucetTag - 1);
     tx.inputs.push_back(input);
-    tx.outputs.push_back({sats, P2pkhScript(owner)});
+    tx.outputs.push_back({sats, qx::P2pkhLockingScript(owner)});
     const qx::Bytes raw = qx::SerializeTransaction(tx);
     const qx::Hash256 txid = qx::Sha256d(raw.data(), raw.size());
 

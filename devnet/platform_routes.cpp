@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "config/config.h"
-#include "devnet/address.h"
 #include "devnet/chain_queries.h"
 #include "devnet/claim.h"
 #include "devnet/directory.h"
@@ -13,6 +12,7 @@
 #include "devnet/ledger.h"
 #include "devnet/routes.h"
 #include "devnet/signature.h"
+#include "wallet/base58.h"
 
 namespace devnet {
 namespace {
@@ -33,7 +33,7 @@ void ServeOracle(Service& service, const httplib::Request& req, httplib::Respons
     const std::optional<int64_t> offset = QueryNumber(req, "offset", 0, 0, INT64_MAX);
     if (!limit || !offset) return SendError(res, 400, "limit must be 1 to 10000 and offset 0 or more");
     const std::string& address = cfg::GetConfig().oracleAddress;
-    const std::optional<qx::Hash160> owner = DecodeAddress(address);
+    const std::optional<qx::Hash160> owner = qx::DecodeAddress(address);
     if (!owner) return SendError(res, 500, "the oracle address is not configured");
     SendJson(res, 200,
              {{"txids", TransactionsPaying(service.store, *owner, *limit, *offset)},

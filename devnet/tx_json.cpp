@@ -1,8 +1,10 @@
 #include "devnet/tx_json.h"
 
-#include "devnet/address.h"
 #include "devnet/ledger.h"
+#include "devnet/script_kind.h"
 #include "devnet/validation.h"
+#include "wallet/base58.h"
+#include "wallet/script.h"
 #include "wallet/transaction.h"
 
 namespace devnet {
@@ -30,8 +32,8 @@ std::optional<nlohmann::json> DecodedTransactionJson(const StoredTransaction& st
     for (size_t n = 0; n < tx->outputs.size(); ++n) {
         const qx::TxOutput& output = tx->outputs[n];
         nlohmann::json script = {{"hex", qx::HexEncode(output.script)}, {"type", ScriptType(output.script)}};
-        if (const std::optional<qx::Hash160> owner = P2pkhOwner(output.script)) {
-            script["addresses"] = {EncodeAddress(*owner)};
+        if (const std::optional<qx::Hash160> owner = qx::P2pkhHash(output.script)) {
+            script["addresses"] = {qx::EncodeAddress(0x00, *owner)};
             script["reqSigs"] = 1;
         }
         vout.push_back(

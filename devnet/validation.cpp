@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "devnet/address.h"
 #include "devnet/signature.h"
+#include "wallet/script.h"
 
 namespace devnet {
 namespace {
@@ -75,7 +75,7 @@ std::string CheckShape(const qx::ParsedTransaction& tx) {
 }
 
 std::string CheckInputUnlock(const qx::ParsedTransaction& tx, size_t index, const SpentOutput& spent) {
-    const std::optional<qx::Hash160> owner = P2pkhOwner(spent.script);
+    const std::optional<qx::Hash160> owner = qx::P2pkhHash(spent.script);
     if (!owner) {
         return "bad-txns-nonstandard-inputs (input " + std::to_string(index) +
                " spends a script other than P2PKH, which this ledger does not run)";
