@@ -1,0 +1,192 @@
+#include "paymail.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "config/config.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "wallet/pairing/data_folder.h"
+#include "wallet/pairing/registry.h"
+#include "wallet/pairing/sinks.h"
+#include "wallet/wallet_file.h"
+
+namespace qx {
+namespace {
+
+using Json = nlohmann::json;
+
+std::mutex& PaymailMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string RegistryPath() { return DataFolder() + "/orbweave_paymail.json"; }
+
+// The data folder's copy, else the one beside the game; an empty object when neither reads.
+Json LoadPaymailRegistry() {
+    Json registry = ReadJsonFile(RegistryPath());
+    if (registry.is_discarded() && !platform::PathExists(RegistryPath()))
+        registry = ReadJsonFile(platform::ExecutableFolder() + "/userinfo/orbweave_paymail.json");
+    if (!registry.is_object()) registry = Json::object();
+    if (!registry.contains("names") || !registry["names"].is_object()) registry["names"] = Json::object();
+    return registry;
+}
+
+bool SavePaymailRegistry(const Json& registry) { return WriteJsonFile(RegistryPath(), registry); }
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+size_t Quota(const Json& registry) {
+    const std::string role = JsonText(registry, "host_role");
+    if (role == "architect") return SIZE_MAX;
+    return role == "dev" ? 20 : 10;
+}
+
+// The first non-empty `member` among the other labels of `key`, in label order.
+std::string FromSiblings(const Json& names, const std::string& key, const std::string& except, const char* member) {
+    for (const auto& [label, entry] : names.items()) {
+        if (label == except || JsonText(entry, "pubkey") != key) continue;
+        const std::string value = JsonText(entry, member);
+        if (!value.empty()) return value;
+    }
+    return {};
+}
+
+const char* const kRegistryWriteFailed = "could not write paymail registry";
+
+}  // namespace
+
+std::string NormalizeAlias(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && (text[begin] == '@' || text[begin] == '$' || text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin &&
+           (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
+        --end;
+    std::string alias = text.substr(begin, end - begin);
+    alias = alias.substr(0, alias.find('@'));
+    return Lower(alias);
+}
+
+std::string NormalizePaymailLabel(const std::string& text) {
+    std::string label;
+    for (char c : NormalizeAlias(text))
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_') label += c;
+    return label;
+}
+
+std::string PaymailAddress(const WalletState& wallet) {
+    const std::string alias = NormalizeAlias(wallet.paymail);
+    return alias.empty() ? std::string() : alias + "@" + cfg::GetConfig().paymailDomain;
+}
+
+std::string PaymailLabelForPubkey(const std::string& pubkey) {
+    const std::string key = Lower(pubkey);
+    std::lock_guard<std::mutex> lock(PaymailMutex());
+    const Json registry = LoadPaymailRegistry();
+    const Json& names = registry["names"];
+    const std::string self = NormalizePaymailLabel(JsonText(registry, "self"));
+    if (!self.empty() && names.contains(self) && JsonText(names[self], "pubkey") == key) return self;
+    for (const auto& [label, entry] : names.items())  // members are kept in byte order
+        if (JsonText(entry, "pubkey") == key) return label;
+    return {};
+}
+
+std::string ClaimPaymailName(const WalletState& wallet, const std::string& identityPubkey, const std::string& address) {
+    const std::string label = NormalizePaymailLabel(wallet.paymail);
+    if (label.empty()) return "need a paymail name (letters, numbers, _ - .)";
+    if (identityPubkey.empty()) return "no Satchel identity pubkey";
+    const std::string key = Lower(identityPubkey);
+
+    std::lock_guard<std::mutex> lock(PaymailMutex());
+    Json registry = LoadPaymailRegistry();
+    Json& names = registry["names"];
+    Json old = names.contains(label) ? names[label] : Json::object();
+    const std::string holder = JsonText(old, "pubkey");
+    if (!holder.empty() && holder != key) return label + "@" + cfg::GetConfig().paymailDomain + " is already taken";
+    if (holder.empty()) {
+        const size_t held = static_cast<size_t>(std::count_if(
+            names.begin(), names.end(), [&](const Json& entry) { return JsonText(entry, "pubkey") == key; }));
+        const size_t quota = Quota(registry);
+        if (held >= quota) return "paymail quota reached (" + std::to_string(quota) + " free labels per identity)";
+    }
+
+    Json entry = {{"pubkey", key}};
+    if (!address.empty()) entry["address"] = address;
+    std::string ord = JsonText(old, "ord");
+    if (ord.empty()) ord = FromSiblings(names, key, label, "ord");
+    if (!ord.empty()) entry["ord"] = ord;
+    std::string avatar = JsonText(old, "avatar");
+    if (avatar.empty() && registry.contains("avatars")) avatar = JsonText(registry["avatars"], key.c_str());
+    if (avatar.empty()) avatar = FromSiblings(names, key, label, "avatar");
+    if (!avatar.empty()) entry["avatar"] = avatar;
+    names[label] = entry;
+    registry["self"] = label;
+    return SavePaymailRegistry(registry) ? std::string() : kRegistryWriteFailed;
+}
+
+std::string SyncAvatars(const WalletState& wallet) {
+    const std::string key = Lower(wallet.identityPublicKey);
+    if (key.empty()) return "no identity pubkey";
+    std::lock_guard<std::mutex> lock(PaymailMutex());
+    Json registry = LoadPaymailRegistry();
+    if (!registry.contains("avatars") || !registry["avatars"].is_object()) registry["avatars"] = Json::object();
+    const std::string& avatar = wallet.ordAvatar;
+    if (avatar.empty())
+        registry["avatars"].erase(key);
+    else
+        registry["avatars"][key] = avatar;
+    for (auto& [label, entry] : registry["names"].items()) {
+        if (JsonText(entry, "pubkey") != key) continue;
+        if (avatar.empty())
+            entry.erase("avatar");
+        else
+            entry["avatar"] = avatar;
+    }
+    return SavePaymailRegistry(registry) ? std::string() : kRegistryWriteFailed;
+}
+
+void SetHostRole(const std::string& role) {
+    std::string value = Lower(role);
+    if (value != "dev" && value != "agent" && value != "operator" && value != "architect") value.clear();
+    std::lock_guard<std::mutex> lock(PaymailMutex());
+    Json registry = LoadPaymailRegistry();
+    if (JsonText(registry, "host_role") == value && (registry.contains("host_role") || value.empty())) return;
+    if (value.empty())
+        registry.erase("host_role");
+    else
+        registry["host_role"] = value;
+    SavePaymailRegistry(registry);
+}
+
+void NameWalletAfterPaymail(const WalletState& wallet, const std::string& id) {
+    RenameRegistryWallet(id, NormalizeAlias(wallet.paymail));
+}
+
+void RefreshPaymailName(WalletState& wallet, bool announce) {
+    if (!wallet.hd || wallet.identityPublicKey.empty()) return;
+    std::string alias = NormalizeAlias(wallet.paymail);
+    const bool fromRegistry = alias.empty();
+    if (fromRegistry) alias = PaymailLabelForPubkey(wallet.identityPublicKey);
+    if (alias.empty()) return;
+    wallet.paymail = alias;
+    ClaimPaymailName(wallet, wallet.identityPublicKey, wallet.receiveAddress);
+    NameWalletAfterPaymail(wallet, wallet.boundWalletId);
+    if (!fromRegistry) return;
+    SaveWallet(wallet);
+    if (announce) SendEvent("paymail", {PaymailAddress(wallet)});
+}
+
+void AfterConnectRefresh(WalletState& wallet) {
+    RereadWalletMembers(wallet);
+    RefreshPaymailName(wallet, true);
+    if (!wallet.identityPublicKey.empty()) SyncAvatars(wallet);
+    SendEvent("paymail", {PaymailAddress(wallet)});
+}
+
+}  // namespace qx
