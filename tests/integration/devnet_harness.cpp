@@ -1,0 +1,139 @@
+#include "tests/integration/devnet_harness.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "config/config.h"
+#include "net/request.h"
+
+extern char** environ;
+
+namespace devnet_test {
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(20);
+constexpr auto kStopTimeout = std::chrono::seconds(20);
+constexpr char kReadyPrefix[] = "listening on https://localhost:";
+
+// Reads the child's first line; empty on time-out or end of output.
+std::string ReadFirstLine(int fd) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 100) <= 0) continue;
+        char c = 0;
+        if (::read(fd, &c, 1) != 1) return "";
+        if (c == '\n') return line;
+        line.push_back(c);
+    }
+    return "";
+}
+
+}  // namespace
+
+Devnet::Devnet() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wyrm-devnet-XXXXXX").string();
+    state_ = ::mkdtemp(pattern.data());
+}
+
+Devnet::~Devnet() {
+    if (pid_ > 0) Stop(SIGKILL);
+    std::error_code ignored;
+    std::filesystem::remove_all(state_, ignored);
+}
+
+bool Devnet::Start(const std::vector<std::string>& args, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        *error = "pipe failed";
+        return false;
+    }
+    std::vector<std::string> words = {WYRM_DEVNET_BIN, "--port", "0", "--state", state_};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    const int spawned = ::posix_spawn(&pid_, WYRM_DEVNET_BIN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        pid_ = -1;
+        *error = std::string("cannot start ") + WYRM_DEVNET_BIN;
+        return false;
+    }
+    const std::string line = ReadFirstLine(pipeFds[0]);
+    ::close(pipeFds[0]);
+    if (line.rfind(kReadyPrefix, 0) != 0) {
+        *error = "no listening line, got '" + line + "'";
+        Stop(SIGKILL);
+        return false;
+    }
+    port_ = std::atoi(line.c_str() + sizeof kReadyPrefix - 1);
+
+    cfg::Config config = cfg::ProfileConfig("devnet");
+    config.platformPort = port_;
+    const std::string local = "https://localhost:" + std::to_string(port_);
+    config.explorerBase = local + "/v1/bsv/main";
+    config.arcEndpoint = local + "/v1/tx";
+    config.ordinalsContentBase = local + "/content/";
+    const std::string www = "https://www." + config.platformHost + ":" + std::to_string(port_);
+    config.downloadPage = www + "/download/wyrmstrike";
+    config.makerSite = www + "/";
+    config.caFile = state_ + "/ca.pem";
+    cfg::SetConfig(config);
+    return true;
+}
+
+int Devnet::Stop(int signal) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, signal);
+    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Devnet::Url(const std::string& path) const { return "https://localhost:" + std::to_string(port_) + path; }
+
+Reply Devnet::Get(const std::string& path) const {
+    net::RequestOptions options;
+    options.timeoutSeconds = 30;
+    const net::Transfer transfer = net::PerformRequest(Url(path), options);
+    return {transfer.status, transfer.body};
+}
+
+Reply Devnet::Post(const std::string& path, const std::string& body) const {
+    net::RequestOptions options;
+    options.timeoutSeconds = 30;
+    options.jsonBody = &body;
+    const net::Transfer transfer = net::PerformRequest(Url(path), options);
+    return {transfer.status, transfer.body};
+}
+
+}  // namespace devnet_test

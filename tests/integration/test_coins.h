@@ -1,0 +1,38 @@
+// Keys and signed transactions for tests, made with the wallet's own signer:
+// a key per label, and transactions that spend given coins into given outputs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wallet/hash.h"
+#include "wallet/transaction.h"
+
+namespace devnet_test {
+
+struct TestKey {
+    std::string privateKey;  // SHA-256 of the label, in hex
+    std::string publicKey;
+    std::string address;
+    qx::Hash160 hash{};
+};
+
+TestKey KeyFor(const std::string& label);
+
+struct CoinRef {
+    std::string txid;
+    uint32_t vout = 0;
+    int64_t value = 0;
+};
+
+// Spends every coin (all owned by `key`) into exactly `outputs`, signed.
+qx::Bytes SignedTransaction(const TestKey& key, const std::vector<CoinRef>& coins,
+                            const std::vector<qx::TxOutput>& outputs);
+
+// A P2PKH output to `address` (which must be valid).
+qx::TxOutput PayTo(const std::string& address, int64_t sats);
+
+// {"txhex": hex of raw}
+std::string TxHexBody(const qx::Bytes& raw);
+
+}  // namespace devnet_test
