@@ -1,0 +1,219 @@
+// Paying from coins: selection, fee and change, the error texts, the script
+// templates and pushes, and signatures that verify under the FORKID digest.
+#include <gtest/gtest.h>
+
+#include "wallet/keys.h"
+#include "wallet/script.h"
+#include "wallet/tx_builder.h"
+
+namespace qx {
+namespace {
+
+constexpr int64_t kNoChangeSize = 4 + 1 + 41 + 1 + 34 + 4;  // one coin, one P2PKH output: 85
+constexpr int64_t kWithChangeSize = kNoChangeSize + 34;     // 119
+
+Hash160 Filled(uint8_t byte) {
+    Hash160 h;
+    h.fill(byte);
+    return h;
+}
+
+std::string Txid(int n) {
+    std::string txid(64, '0');
+    const std::string digits = std::to_string(n);
+    return txid.replace(64 - digits.size(), digits.size(), digits);
+}
+
+SpendInput Coin(int n, int64_t value) {
+    SpendInput c;
+    c.txid = Txid(n);
+    c.vout = static_cast<uint32_t>(n);
+    c.value = value;
+    return c;
+}
+
+std::vector<TxOutput> Pay(std::initializer_list<int64_t> amounts) {
+    std::vector<TxOutput> out;
+    uint8_t fill = 0x11;
+    for (int64_t a : amounts) out.push_back({a, P2pkhLockingScript(Filled(fill++))});
+    return out;
+}
+
+const Hash160 kChange = Filled(0xcc);
+
+TEST(BuildTransaction, PaysTwoOutputsWithChangeAtOneSatoshiPerByte) {
+    std::vector<SpendInput> coins = {Coin(1, 10000)};
+    std::vector<TxOutput> outputs;
+    const BuildResult r = BuildTransaction(coins, outputs, kChange, Pay({2000, 3000}));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.fee, 153);  // 4 + 1 + 41 + 1 + 3 x 34 + 4
+    ASSERT_EQ(outputs.size(), 3u);
+    EXPECT_EQ(outputs[2].amount, 10000 - 5000 - 153);
+    EXPECT_EQ(P2pkhHash(outputs[2].script), kChange);
+    EXPECT_EQ(static_cast<int64_t>(EstimatedSize(coins, outputs)), r.fee);
+}
+
+// S is the coin's value for a payment of 1000 to one address.
+TEST(BuildTransaction, ChangeFollowsTheFeeOfTheTransactionThatCarriesIt) {
+    const int64_t t = 1000;
+    const struct {
+        int64_t coin;
+        bool ok;
+        int64_t fee;
+        int64_t change;  // -1: no change output
+        const char* why;
+    } cases[] = {
+        {t + kNoChangeSize, true, kNoChangeSize, -1, "exactly T + fee: no change output"},
+        {t + kNoChangeSize + 10, false, kWithChangeSize, -1, "change output would cost more than the change"},
+        {t + kWithChangeSize, true, kWithChangeSize, -1, "change of 0 with the output: removed, larger fee kept"},
+        {t + kWithChangeSize + 1, true, kWithChangeSize, 1, "a change of 1 satoshi stays"},
+        {t + kNoChangeSize - 1, false, kNoChangeSize, -1, "one short"},
+    };
+    for (const auto& c : cases) {
+        std::vector<SpendInput> coins = {Coin(1, c.coin)};
+        std::vector<TxOutput> outputs;
+        const BuildResult r = BuildTransaction(coins, outputs, kChange, Pay({t}));
+        EXPECT_EQ(r.ok, c.ok) << c.why;
+        EXPECT_EQ(r.fee, c.fee) << c.why;
+        EXPECT_EQ(outputs.size(), c.change < 0 ? 1u : 2u) << c.why;
+        if (c.change >= 0 && outputs.size() == 2) {
+            EXPECT_EQ(outputs[1].amount, c.change) << c.why;
+        }
+        if (!c.ok) {
+            EXPECT_EQ(r.error, "insufficient funds. Need " + std::to_string(t + c.fee) + " sats, you have " +
+                                   std::to_string(c.coin) + " in your Satchel wallet.")
+                << c.why;
+        }
+    }
+}
+
+TEST(BuildTransaction, TakesCoinsFirstFitAndSkipsBadTxids) {
+    std::vector<SpendInput> coins = {Coin(1, 400), Coin(2, 300), Coin(3, 1000000), Coin(4, 5000000)};
+    coins[1].txid.pop_back();    // 63 characters
+    coins[2].txid.back() = 'x';  // not hex, although the largest coin
+    std::vector<TxOutput> outputs;
+    const BuildResult r = BuildTransaction(coins, outputs, kChange, Pay({500}));
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(coins.size(), 2u);  // stops at coin 4: 400 alone does not cover
+    EXPECT_EQ(coins[0].vout, 1u);
+    EXPECT_EQ(coins[1].vout, 4u);
+
+    // Selection stops at the first coin that covers, though a later one is larger.
+    coins = {Coin(1, 600), Coin(2, 9000), Coin(3, 90000)};
+    ASSERT_TRUE(BuildTransaction(coins, outputs, kChange, Pay({500})).ok);
+    ASSERT_EQ(coins.size(), 2u);
+    EXPECT_EQ(coins[1].vout, 2u);
+}
+
+TEST(BuildTransaction, RefusesPaymentsThatCannotBeMade) {
+    std::vector<SpendInput> coins = {Coin(1, 100000)};
+    std::vector<TxOutput> outputs;
+    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, {}).error, "nothing to pay.");
+    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, Pay({-1})).error, "invalid inscription output.");
+    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, {{5, {}}}).error, "invalid inscription output.");
+    const int64_t huge = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, Pay({huge, huge})).error, "invalid inscription output.");
+
+    std::vector<SpendInput> none;
+    const BuildResult empty = BuildTransaction(none, outputs, kChange, Pay({1}));
+    EXPECT_FALSE(empty.ok);
+    // 4 + 1 + 1 + 34 + 4 = 44 bytes without any input.
+    EXPECT_EQ(empty.error, "insufficient funds. Need 45 sats, you have 0 in your Satchel wallet.");
+
+    // A zero-value data output with a payment beside it is fine.
+    coins = {Coin(1, 100000)};
+    ASSERT_TRUE(BuildTransaction(coins, outputs, kChange,
+                                 {{1, P2pkhLockingScript(Filled(1))}, {0, DataOutputScript(Bytes(80, 'r'))}})
+                    .ok);
+    EXPECT_EQ(outputs[1].amount, 0);
+}
+
+TEST(Script, PushesUseTheShortestLengthForm) {
+    const struct {
+        size_t size;
+        const char* prefix;
+    } cases[] = {{0, "00"},       {75, "4b"},        {76, "4c4c"},         {255, "4cff"},
+                 {256, "4d0001"}, {65535, "4dffff"}, {65536, "4e00000100"}};
+    for (const auto& c : cases) {
+        Bytes script;
+        AppendPush(script, Bytes(c.size, 0xee));
+        const std::string prefix = c.prefix;
+        EXPECT_EQ(HexEncode(script).substr(0, prefix.size()), prefix) << c.size;
+        EXPECT_EQ(script.size(), prefix.size() / 2 + c.size) << c.size;
+    }
+    EXPECT_EQ(HexEncode(DataOutputScript(Bytes{'h', 'i'})), "006a026869");
+    const Bytes p2pkh = P2pkhLockingScript(Filled(0xab));
+    std::string hash;
+    for (int i = 0; i < 20; ++i) hash += "ab";
+    EXPECT_EQ(HexEncode(p2pkh), "76a914" + hash + "88ac");
+    EXPECT_EQ(P2pkhHash(p2pkh), Filled(0xab));
+    Bytes notP2pkh = p2pkh;
+    notP2pkh.back() = 0xad;
+    EXPECT_FALSE(P2pkhHash(notP2pkh));
+    EXPECT_FALSE(P2pkhHash(DataOutputScript(Bytes(22, 0))));
+}
+
+// Each chosen input verifies against the digest of its own key, value and
+// script code, read back from the serialised transaction.
+TEST(SignInput, SignaturesVerifyUnderTheForkIdDigest) {
+    const std::string keys[] = {"0000000000000000000000000000000000000000000000000000000000000001",
+                                "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35",
+                                "00000000000000000000000000000000000000000000000000000000000000ff"};
+    std::vector<SpendInput> coins;
+    for (int i = 0; i < 3; ++i) {
+        SpendInput c = Coin(i + 1, 600 + i);
+        c.privateKey = keys[i];
+        c.publicKey = PublicKeyFromPrivate(keys[i]);
+        const Bytes pub = HexDecode(c.publicKey);
+        c.ownerHash = Hash160Of(pub.data(), pub.size());
+        if (i == 1) c.lockingScript = P2pkhLockingScript(c.ownerHash);  // known script: used as script code
+        coins.push_back(c);
+    }
+    std::vector<TxOutput> outputs;
+    ASSERT_TRUE(BuildTransaction(coins, outputs, kChange, Pay({1200})).ok);
+    ASSERT_EQ(coins.size(), 3u);
+    for (size_t i = 0; i < coins.size(); ++i)
+        ASSERT_TRUE(SignInput(coins, i, outputs, coins[i].ownerHash, coins[i].privateKey, coins[i].publicKey));
+
+    const Bytes raw = SerializeTransaction(coins, outputs);
+    const std::optional<ParsedTransaction> tx = ParseTransaction(raw);
+    ASSERT_TRUE(tx);
+    ASSERT_EQ(tx->inputs.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Bytes& script = tx->inputs[i].script;
+        ASSERT_GT(script.size(), 35u);
+        const size_t sigSize = script[0];
+        ASSERT_EQ(script.size(), 1 + sigSize + 1 + 33);
+        EXPECT_EQ(script[sigSize], kSighashAllForkId);
+        const Bytes der(script.begin() + 1, script.begin() + sigSize);
+        const Bytes pub(script.end() - 33, script.end());
+        EXPECT_EQ(HexEncode(pub), coins[i].publicKey);
+        const Hash256 digest =
+            ForkIdSignatureHash(*tx, i, P2pkhLockingScript(coins[i].ownerHash), coins[i].value, kSighashAllForkId);
+        EXPECT_TRUE(VerifyDigest(pub, digest, der)) << i;
+        EXPECT_FALSE(VerifyDigest(
+            pub,
+            ForkIdSignatureHash(*tx, i, P2pkhLockingScript(coins[i].ownerHash), coins[i].value + 1, kSighashAllForkId),
+            der))
+            << i;
+    }
+    // The estimate counted each unlocking script as 107 bytes; real ones are at most that.
+    EXPECT_LE(raw.size(), EstimatedSize(coins, outputs) + 3 * 107);
+}
+
+TEST(SignInput, FailsOnBadKeysOrIndex) {
+    std::vector<SpendInput> coins = {Coin(1, 5000)};
+    const std::vector<TxOutput> outputs = Pay({100});
+    const std::string key = "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35";
+    const std::string pub = PublicKeyFromPrivate(key);
+    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, key.substr(2), pub));
+    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, std::string(64, '0'), pub));
+    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, key, pub.substr(2)));
+    EXPECT_FALSE(SignInput(coins, 1, outputs, kChange, key, pub));
+    EXPECT_TRUE(coins[0].unlockingScript.empty());
+    EXPECT_TRUE(SignInput(coins, 0, outputs, kChange, key, pub));
+    EXPECT_FALSE(coins[0].unlockingScript.empty());
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,184 @@
+// Keys, hashes and addresses: hex rules, HASH160, Base58Check, public keys,
+// low-S signatures, public-key recovery and signed messages.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "wallet/base58.h"
+#include "wallet/keys.h"
+#include "wallet/message_sign.h"
+
+namespace qx {
+namespace {
+
+// The secp256k1 group order n and n/2.
+constexpr const char* kOrderHex = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141";
+constexpr const char* kHalfOrderHex = "7fffffffffffffffffffffffffffffff5d576e7357a4501ddfe92f46681b20a0";
+constexpr const char* kKeyOne = "0000000000000000000000000000000000000000000000000000000000000001";
+constexpr const char* kKeyOnePublic = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";
+constexpr const char* kKeyOneAddress = "1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH";
+constexpr const char* kSomeKey = "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35";
+
+std::string Hex(const std::array<uint8_t, 32>& a) { return HexEncode(a.data(), a.size()); }
+
+nlohmann::json ReadData(const char* name) {
+    std::ifstream file(std::string(WYRM_TEST_DATA) + "/" + name);
+    return nlohmann::json::parse(file);
+}
+
+TEST(Hex, WritesLowerCaseAndReadsEitherCase) {
+    EXPECT_EQ(HexEncode(Bytes{0x00, 0xab, 0xff}), "00abff");
+    EXPECT_EQ(HexDecode("00ABff"), (Bytes{0x00, 0xab, 0xff}));
+    for (const char* bad : {"abc", "0g", "zz00", " 00", "00 ", "0x00"}) EXPECT_TRUE(HexDecode(bad).empty()) << bad;
+}
+
+TEST(Hash160, IsRipemd160OfSha256) {
+    const Bytes pub = HexDecode(kKeyOnePublic);
+    const Hash160 h = Hash160Of(pub.data(), pub.size());
+    EXPECT_EQ(HexEncode(h.data(), h.size()), "751e76e8199196d454941c45d1b3a323f1433bd6");
+}
+
+TEST(Base58Check, EncodesAddressesWithOneLeadingOnePerZeroByte) {
+    EXPECT_EQ(EncodeAddress(0, Hash160{}), "1111111111111111111114oLvT2");
+    Hash160 h = *DecodeAddress(kKeyOneAddress);
+    EXPECT_EQ(HexEncode(h.data(), h.size()), "751e76e8199196d454941c45d1b3a323f1433bd6");
+    for (int zeros = 0; zeros < 4; ++zeros) {
+        Hash160 hash;
+        hash.fill(0x5a);
+        for (int i = 0; i < zeros; ++i) hash[i] = 0;
+        const std::string address = EncodeAddress(0, hash);
+        EXPECT_EQ(address.find_first_not_of('1'), static_cast<size_t>(zeros + 1)) << address;
+        EXPECT_EQ(DecodeAddress(address), hash);
+    }
+}
+
+TEST(Base58Check, RefusesEverythingButMainNetP2pkh) {
+    const std::string good = kKeyOneAddress;
+    std::string badChecksum = good;
+    badChecksum.back() = badChecksum.back() == 'H' ? 'J' : 'H';
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {badChecksum, "checksum"},
+        {"3J98t1WpEZ73CNmQviecrnyiWrnqRhWNLy", "version 05"},
+        {EncodeAddress(0x6f, *DecodeAddress(good)), "test-network version"},
+        {good.substr(0, 10) + "0" + good.substr(11), "0 is not in the alphabet"},
+        {good.substr(0, 10) + "O" + good.substr(11), "O is not in the alphabet"},
+        {good.substr(0, 10) + "I" + good.substr(11), "I is not in the alphabet"},
+        {good.substr(0, 10) + "l" + good.substr(11), "l is not in the alphabet"},
+        {good.substr(0, 25), "25 characters"},
+        {EncodeBase58Check(Bytes(22, 7)), "22-byte payload"},
+        {good + "1", "36 characters"},
+        {"", "empty"},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(DecodeAddress(c.text)) << c.why << ": " << c.text;
+}
+
+TEST(PublicKeyFromPrivate, DerivesCompressedKeysAndRefusesBadInput) {
+    EXPECT_EQ(PublicKeyFromPrivate(kKeyOne), kKeyOnePublic);
+    EXPECT_EQ(AddressFromPublicKey(kKeyOnePublic), kKeyOneAddress);
+    const std::string key = kSomeKey;
+    const struct {
+        std::string hex;
+        const char* why;
+    } bad[] = {
+        {key.substr(1), "63 digits"},   {key + "0", "65 digits"},       {key.substr(0, 63) + "x", "not hex"},
+        {std::string(64, '0'), "zero"}, {kOrderHex, "the group order"},
+    };
+    for (const auto& c : bad) EXPECT_EQ(PublicKeyFromPrivate(c.hex), "") << c.why;
+    EXPECT_EQ(AddressFromPublicKey(std::string(kKeyOnePublic).substr(2)), "");  // 32 bytes
+    EXPECT_EQ(AddressFromPublicKey(std::string(kKeyOnePublic) + "00"), "");     // 34 bytes
+}
+
+TEST(SignDigest, GivesVerifiableLowSSignatures) {
+    const Bytes pub = HexDecode(PublicKeyFromPrivate(kSomeKey));
+    // Half of all raw signatures have a high s; thirty-two in a row come out low.
+    for (int i = 0; i < 32; ++i) {
+        const Hash256 digest = Sha256("message " + std::to_string(i));
+        const std::optional<RawSignature> raw = SignDigestRaw(kSomeKey, digest);
+        ASSERT_TRUE(raw);
+        EXPECT_LE(Hex(raw->s), kHalfOrderHex);
+        const Bytes der = EncodeDerSignature(*raw);
+        EXPECT_LE(der.size(), 71u);
+        EXPECT_EQ(der[0], 0x30);
+        EXPECT_TRUE(VerifyDigest(pub, digest, der));
+        EXPECT_FALSE(VerifyDigest(pub, Sha256("other"), der));
+    }
+    const Bytes der = SignDigest(kSomeKey, Sha256("x"));
+    EXPECT_TRUE(VerifyDigest(pub, Sha256("x"), der));
+    EXPECT_TRUE(SignDigest(std::string(kSomeKey).substr(2), Sha256("x")).empty());
+    EXPECT_TRUE(SignDigest(std::string(64, '0'), Sha256("x")).empty());
+}
+
+TEST(RecoverPublicKey, FindsTheSignerAndRefusesImpossibleInput) {
+    const Hash256 digest = Sha256("recover me");
+    const std::optional<RawSignature> sig = SignDigestRaw(kSomeKey, digest);
+    ASSERT_TRUE(sig);
+    const std::string signer = PublicKeyFromPrivate(kSomeKey);
+    int matches = 0;
+    for (int id = 0; id < 4; ++id) {
+        const auto q = RecoverPublicKey(digest, *sig, id);
+        if (q && HexEncode(q->data(), q->size()) == signer) ++matches;
+    }
+    EXPECT_EQ(matches, 1);
+    EXPECT_FALSE(RecoverPublicKey(digest, *sig, 4));
+    EXPECT_FALSE(RecoverPublicKey(digest, *sig, -1));
+    RawSignature zero = *sig;
+    zero.r = {};
+    EXPECT_FALSE(RecoverPublicKey(digest, zero, 0));
+    // r + n is beyond the field prime for every r above p - n.
+    RawSignature big = *sig;
+    big.r.fill(0xff);
+    big.r[0] = 0x7f;  // below n, far above p - n
+    EXPECT_FALSE(RecoverPublicKey(digest, big, 2));
+}
+
+TEST(MessageSign, DigestsMatchAnIndependentImplementation) {
+    for (const auto& c : ReadData("wallet-derivation.json")["message_digests"]) {
+        const std::optional<Hash256> d = MessageDigest(std::string(c["length"].get<size_t>(), 'a'));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(Hex(*d), c["digest"]) << "length " << c["length"];
+    }
+    EXPECT_TRUE(MessageDigest(std::string(65535, 'a')));
+    EXPECT_FALSE(MessageDigest(std::string(65536, 'a')));
+    EXPECT_EQ(MessageSign(kSomeKey, std::string(65536, 'a')), "");
+    EXPECT_EQ(MessageSign("", "hello"), "");
+}
+
+TEST(MessageSign, GivesACompactSignatureThatRecoversTheSigner) {
+    const std::string signer = PublicKeyFromPrivate(kSomeKey);
+    for (const std::string& message : {std::string(), std::string("hello"), std::string(300, 'z')}) {
+        const std::string first = MessageSign(kSomeKey, message), second = MessageSign(kSomeKey, message);
+        EXPECT_NE(first, second);  // the nonce is random
+        for (const std::string& b64 : {first, second}) {
+            ASSERT_EQ(b64.size(), 88u);
+            const Bytes compact = Base64Decode(b64);
+            ASSERT_EQ(compact.size(), 65u);
+            ASSERT_GE(compact[0], 31);
+            ASSERT_LE(compact[0], 34);
+            RawSignature sig;
+            std::copy(compact.begin() + 1, compact.begin() + 33, sig.r.begin());
+            std::copy(compact.begin() + 33, compact.end(), sig.s.begin());
+            EXPECT_LE(Hex(sig.s), kHalfOrderHex);
+            const auto q = RecoverPublicKey(*MessageDigest(message), sig, compact[0] - 31);
+            ASSERT_TRUE(q);
+            EXPECT_EQ(HexEncode(q->data(), q->size()), signer);
+        }
+    }
+}
+
+TEST(Base64, RoundTripsAndRefusesBrokenText) {
+    for (size_t n = 1; n < 7; ++n) {
+        Bytes bytes(n);
+        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(0xf0 + i);
+        EXPECT_EQ(Base64Decode(Base64Encode(bytes)), bytes) << n;
+    }
+    EXPECT_EQ(Base64Encode(Bytes{'M', 'a'}), "TWE=");
+    EXPECT_TRUE(Base64Decode("TWE").empty());
+    EXPECT_TRUE(Base64Decode("TW!=").empty());
+}
+
+}  // namespace
+}  // namespace qx
