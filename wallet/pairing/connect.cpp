@@ -74,16 +74,16 @@ std::string PollConnectReply(const std::string& id) {
     return "ok";
 }
 
-bool LaunchSatchel() {
+bool LaunchSatchel(const std::string& programFolder) {
     if (platform::RaiseRunningInstance(kSatchelChannel)) return true;
-    const std::string folder = platform::ExecutableFolder();
+    const std::string folder = programFolder.empty() ? platform::ExecutableFolder() : programFolder;
     std::string candidate = folder + "/" + kSatchelProgram;
     if (!platform::PathExists(candidate)) candidate = platform::ParentFolder(folder) + "/" + kSatchelProgram;
     if (!platform::PathExists(candidate)) return false;
     return platform::StartDetached(candidate, {}, folder);
 }
 
-std::string ConnectSatchel(const ConnectTiming& timing) {
+std::string ConnectSatchel(const ConnectOptions& options) {
     if (!AppBindingInitialized()) return Fail("error: connect is for apps, not the Satchel vault.");
     {
         std::lock_guard<std::mutex> lock(WalletMutex());
@@ -95,13 +95,13 @@ std::string ConnectSatchel(const ConnectTiming& timing) {
     }
     const std::string id = WriteConnectRequest();
     if (id.empty()) return Fail("error: could not write connect request.");
-    LaunchSatchel();
+    LaunchSatchel(options.programFolder);
     SendEvent("connect-pending", {"Approve the connect in Satchel."});
     LogLine("Waiting for Satchel to approve this app...\n");
 
     bool approved = false;
-    for (int poll = 0; poll < timing.polls && !approved; ++poll) {
-        std::this_thread::sleep_for(timing.interval);
+    for (int poll = 0; poll < options.polls && !approved; ++poll) {
+        std::this_thread::sleep_for(options.interval);
         const std::string status = PollConnectReply(id);
         if (status == "denied") {
             SendEvent("connect-denied", {"denied"});

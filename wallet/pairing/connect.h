@@ -9,14 +9,15 @@
 
 namespace qx {
 
-struct ConnectTiming {
+struct ConnectOptions {
     std::chrono::milliseconds interval{500};
     int polls = 120;
+    std::string programFolder;  // where to look for `satchel`; empty: this program's folder
 };
 
 // "success", or a line that begins with "error: ". Runs on a worker thread
 // for up to about a minute.
-std::string ConnectSatchel(const ConnectTiming& timing = {});
+std::string ConnectSatchel(const ConnectOptions& options = {});
 // Always "success".
 std::string UnbindSatchel();
 // A bound wallet that loads as an HD wallet.
@@ -26,9 +27,10 @@ bool IsSatchelConnected();
 std::string WriteConnectRequest();
 // "pending", "denied" or "ok".
 std::string PollConnectReply(const std::string& id);
-// Brings Satchel's window forward, or starts the `satchel` program found beside
-// this program or in its parent folder.
-bool LaunchSatchel();
+// Brings Satchel's window forward, or starts the `satchel` program found in
+// `programFolder` (default: this program's folder) or its parent folder, with
+// `programFolder` as its working folder.
+bool LaunchSatchel(const std::string& programFolder = {});
 
 // A wallet id that is safe as one file-name component.
 bool IsSafeWalletId(const std::string& id);

@@ -1,0 +1,212 @@
+// Identity signatures, the player's encryption keys, the key directory and
+// the local paymail registry.
+#include <gtest/gtest.h>
+
+#include "config/config.h"
+#include "tests/support/temp_data_folder.h"
+#include "tests/support/wallet_files.h"
+#include "wallet/keys.h"
+#include "wallet/message_sign.h"
+#include "wallet/pairing/binding.h"
+#include "wallet/pairing/identity.h"
+#include "wallet/pairing/key_directory.h"
+#include "wallet/pairing/paymail.h"
+#include "wallet/wallet_file.h"
+
+namespace qx {
+namespace {
+
+using namespace testing_support;
+using Json = nlohmann::json;
+
+class IdentityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetKeyDirectory(temp_.root() + "/userinfo");
+        InitAppBinding(temp_.root() + "/game", "Wyrmstrike");
+    }
+    void TearDown() override {
+        SetKeyDirectory("");
+        std::lock_guard<std::mutex> lock(WalletMutex());
+        UnloadWallet(ProcessWallet());
+    }
+    void Connect(const Json& wallet) {
+        AddWallet("w1", wallet);
+        WriteBinding("w1");
+    }
+    static bool Verifies(const std::string& digestOf, const std::string& signatureBase64, bool plainSha) {
+        const Bytes compact = Base64Decode(signatureBase64);
+        if (compact.size() != 64) return false;
+        RawSignature raw;
+        std::copy(compact.begin(), compact.begin() + 32, raw.r.begin());
+        std::copy(compact.begin() + 32, compact.end(), raw.s.begin());
+        const Hash256 digest = plainSha ? Sha256(digestOf) : *MessageDigest(digestOf);
+        return VerifyDigest(HexDecode(kTestIdentityKey), digest, EncodeDerSignature(raw));
+    }
+    TempDataFolder temp_;
+};
+
+TEST_F(IdentityTest, SignsWithTheIdentityKey) {
+    std::string pub, sig, error;
+    EXPECT_FALSE(IdentitySign("hello", &pub, &sig, &error));
+    EXPECT_EQ(error, "Satchel HD wallet not connected");
+
+    Connect(HdWallet("ann"));
+    std::string sig2;
+    ASSERT_TRUE(IdentitySign("hello", &pub, &sig, &error)) << error;
+    ASSERT_TRUE(IdentitySign("hello", &pub, &sig2, &error));
+    EXPECT_EQ(pub, kTestIdentityKey);
+    EXPECT_EQ(sig.size(), 88u);
+    EXPECT_NE(sig, sig2);  // a fresh nonce each time, both valid
+    EXPECT_TRUE(Verifies("hello", sig, false));
+    EXPECT_TRUE(Verifies("hello", sig2, false));
+
+    // Too long for a signed message: signed over the plain SHA-256 instead.
+    const std::string huge(70000, 'x');
+    ASSERT_TRUE(IdentitySign(huge, &pub, &sig, &error));
+    EXPECT_TRUE(Verifies(huge, sig, true));
+}
+
+TEST_F(IdentityTest, OwnEncryptionKeysNeedAnAliasAndArePublished) {
+    std::string pub, priv, error;
+    Connect(HdWallet());
+    EXPECT_FALSE(OwnEncryptionKeys(&pub, &priv, &error));
+    EXPECT_EQ(error, "Connect Satchel");
+
+    {
+        std::lock_guard<std::mutex> lock(WalletMutex());
+        UnloadWallet(ProcessWallet());
+    }
+    AddWallet("w1", HdWallet("Ann"));  // the same wallet with an alias now
+    ASSERT_TRUE(OwnEncryptionKeys(&pub, &priv, &error)) << error;
+    EXPECT_EQ(pub, "0343bdc4700d96c8084bff1ac971ecfd505e2c606e56b158e92b232a2af92b56ad");
+    EXPECT_EQ(PublicKeyFromPrivate(priv), pub);
+    EXPECT_EQ(LookupEncryptionKey("@ANN "), pub);
+}
+
+TEST(KeyDirectory, CanonicalPublicKeys) {
+    const std::string key = "0343bdc4700d96c8084bff1ac971ecfd505e2c606e56b158e92b232a2af92b56ad";
+    std::string out;
+    EXPECT_TRUE(
+        NormalizePublicKeyHex(" 0x0343BDC4700D96C8084BFF1AC971ECFD505E2C606E56B158 E92B232A2AF92B56AD\n", &out));
+    EXPECT_EQ(out, key);
+    EXPECT_FALSE(NormalizePublicKeyHex("04" + std::string(128, 'a'), &out));  // uncompressed, 65 bytes
+    EXPECT_FALSE(NormalizePublicKeyHex(key.substr(1), &out));
+    EXPECT_FALSE(NormalizePublicKeyHex(key.substr(0, 64) + "zz", &out));
+    EXPECT_EQ(NormalizeHandle("  @Alice "), "Alice");
+    EXPECT_EQ(NormalizeHandle("$$bob"), "$bob");
+}
+
+TEST(KeyDirectory, NewestStampWinsAndMinusOneForces) {
+    TempDataFolder temp;
+    SetKeyDirectory(temp.root() + "/userinfo");
+    const std::string a = "02" + std::string(64, 'a'), b = "02" + std::string(64, 'b'), c = "03" + std::string(64, 'c');
+    StoreEncryptionKey("carol", a, 200);
+    StoreEncryptionKey("@Carol", b, 100);
+    EXPECT_EQ(LookupEncryptionKey("carol"), a);
+    StoreEncryptionKey("carol", c, -1);
+    EXPECT_EQ(LookupEncryptionKey("carol"), c);
+    std::string file;
+    ASSERT_TRUE(platform::ReadWholeFile(temp.root() + "/userinfo/encpub-carol.txt", &file));
+    EXPECT_EQ(file, c + "\n-1\n");
+
+    WriteTextFile(temp.root() + "/userinfo/encpub-dave.txt", b);  // no stamp line: stamp 0
+    EXPECT_EQ(LookupEncryptionKey("Dave"), b);
+    StoreEncryptionKey("dave", a, 1);
+    EXPECT_EQ(LookupEncryptionKey("dave"), a);
+    EXPECT_EQ(LookupEncryptionKey("nobody"), "");
+    SetKeyDirectory("");
+}
+
+TEST(Paymail, LabelForms) {
+    const struct {
+        const char* input;
+        const char* alias;
+        const char* label;
+    } cases[] = {
+        {"  @Alice@Example.com \r\n", "alice", "alice"},
+        {"$Bob!", "bob!", "bob"},
+        {"Zoë.x_y-z", "zoë.x_y-z", "zo.x_y-z"},
+        {"@@", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NormalizeAlias(c.input), c.alias) << c.input;
+        EXPECT_EQ(NormalizePaymailLabel(c.input), c.label) << c.input;
+    }
+}
+
+class PaymailRegistryTest : public ::testing::Test {
+protected:
+    std::string Claim(const std::string& name, const std::string& key) {
+        WalletState wallet;
+        wallet.paymail = name;
+        return ClaimPaymailName(wallet, key, "1Address");
+    }
+    Json Registry() const { return ReadJsonFile(temp_.data() + "/orbweave_paymail.json"); }
+    TempDataFolder temp_;
+    const std::string keyA_ = "02" + std::string(64, 'a'), keyB_ = "02" + std::string(64, 'b');
+};
+
+TEST_F(PaymailRegistryTest, ClaimsRenewalsAndTakenLabels) {
+    EXPECT_EQ(Claim("Ann", keyA_), "");
+    EXPECT_EQ(Claim("ann", keyA_), "");  // the same key renews
+    const Json before = Registry();
+    EXPECT_EQ(before["names"]["ann"], (Json{{"pubkey", keyA_}, {"address", "1Address"}}));
+    EXPECT_EQ(before["self"], "ann");
+    EXPECT_EQ(Claim("ann", keyB_), "ann@" + cfg::GetConfig().paymailDomain + " is already taken");
+    EXPECT_EQ(Registry(), before);
+    EXPECT_EQ(Claim("", keyA_), "need a paymail name (letters, numbers, _ - .)");
+    EXPECT_EQ(Claim("x", ""), "no Satchel identity pubkey");
+    EXPECT_EQ(PaymailLabelForPubkey(keyA_), "ann");
+    EXPECT_EQ(PaymailLabelForPubkey(keyB_), "");
+}
+
+TEST_F(PaymailRegistryTest, QuotaFollowsTheHostRole) {
+    SetHostRole("Dev");
+    EXPECT_EQ(Registry()["host_role"], "dev");
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(Claim("n" + std::to_string(i), keyA_), "") << i;
+    EXPECT_EQ(Claim("n20", keyA_), "paymail quota reached (20 free labels per identity)");
+    EXPECT_EQ(Claim("n0", keyA_), "");  // renewing needs no free label
+    SetHostRole("architect");
+    EXPECT_EQ(Claim("n20", keyA_), "");
+    SetHostRole("boss");  // not a role: back to the default
+    EXPECT_FALSE(Registry().contains("host_role"));
+    EXPECT_EQ(Claim("n21", keyA_), "paymail quota reached (10 free labels per identity)");
+}
+
+TEST_F(PaymailRegistryTest, AvatarsFollowTheIdentity) {
+    ASSERT_EQ(Claim("ann", keyA_), "");
+    ASSERT_EQ(Claim("annie", keyA_), "");
+    WalletState wallet;
+    wallet.identityPublicKey = keyA_;
+    wallet.ordAvatar = "abc_0";
+    EXPECT_EQ(SyncAvatars(wallet), "");
+    Json registry = Registry();
+    EXPECT_EQ(registry["avatars"][keyA_], "abc_0");
+    EXPECT_EQ(registry["names"]["ann"]["avatar"], "abc_0");
+    EXPECT_EQ(registry["names"]["annie"]["avatar"], "abc_0");
+    EXPECT_EQ(Claim("anna", keyA_), "");  // a new label takes the identity's avatar
+    EXPECT_EQ(Registry()["names"]["anna"]["avatar"], "abc_0");
+    wallet.ordAvatar.clear();
+    EXPECT_EQ(SyncAvatars(wallet), "");
+    EXPECT_FALSE(Registry()["names"]["ann"].contains("avatar"));
+    EXPECT_EQ(SyncAvatars(WalletState{}), "no identity pubkey");
+}
+
+TEST_F(PaymailRegistryTest, RefreshTakesTheRegistryNameIntoTheWallet) {
+    AddWallet("w1", HdWallet());
+    InitAppBinding(temp_.root() + "/game", "Wyrmstrike");
+    WriteBinding("w1");
+    ASSERT_EQ(Claim("zed", kTestIdentityKey), "");
+    std::lock_guard<std::mutex> lock(WalletMutex());
+    WalletState& wallet = ProcessWallet();
+    ASSERT_TRUE(LoadWallet(wallet));
+    RefreshPaymailName(wallet, false);
+    EXPECT_EQ(PaymailAddress(wallet), "zed@" + cfg::GetConfig().paymailDomain);
+    EXPECT_EQ(ReadJsonFile(temp_.data() + "/wallets/w1/wallet.json")["paymail"], "zed");
+    EXPECT_EQ(ReadJsonFile(temp_.data() + "/wallets.json")["wallets"][0]["name"], "zed");
+    UnloadWallet(wallet);
+}
+
+}  // namespace
+}  // namespace qx
