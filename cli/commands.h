@@ -7,5 +7,7 @@ int CmdReplay(int argc, char** argv);
 int CmdAutoplay(int argc, char** argv);
 int CmdTapeHash(int argc, char** argv);
 int CmdDerive(int argc, char** argv);
+int CmdConnect(int argc, char** argv);
+int CmdUnbind(int argc, char** argv);
 
 }  // namespace cli

@@ -20,7 +20,11 @@ constexpr const char* kUsage =
     "      print the SHA-256 of a tape given as hex (an empty line for bad hex)\n"
     "  derive --mnemonic \"WORDS\"\n"
     "      print the public keys and addresses of a mnemonic's receive keys 0 to 3 and its\n"
-    "      identity, encryption and ordinals keys (never a private key)\n";
+    "      identity, encryption and ordinals keys (never a private key)\n"
+    "  connect\n"
+    "      pair with a Satchel wallet as the game in this folder does (approve it in Satchel)\n"
+    "  unbind\n"
+    "      forget the Satchel wallet this folder's game is paired with\n";
 
 struct Command {
     const char* name;
@@ -28,10 +32,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"replay", cli::CmdReplay},
-    {"autoplay", cli::CmdAutoplay},
-    {"tape-hash", cli::CmdTapeHash},
-    {"derive", cli::CmdDerive},
+    {"replay", cli::CmdReplay}, {"autoplay", cli::CmdAutoplay}, {"tape-hash", cli::CmdTapeHash},
+    {"derive", cli::CmdDerive}, {"connect", cli::CmdConnect},   {"unbind", cli::CmdUnbind},
 };
 
 }  // namespace
