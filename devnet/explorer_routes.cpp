@@ -39,23 +39,10 @@ nlohmann::json AddressReply(const httplib::Request& req, const qx::Hash160& owne
         {"address", req.matches[1].str()}, {"script", ScriptHash(owner)}, {"result", std::move(result)}, {"error", ""}};
 }
 
-nlohmann::json CoinJson(const Coin& coin, bool withStatus) {
-    nlohmann::json json = {{"tx_hash", coin.txid},
-                           {"tx_pos", coin.vout},
-                           {"value", coin.value},
-                           {"height", coin.height},
-                           {"isSpentInMempoolTx", coin.spentInMempool}};
-    if (withStatus) json["status"] = coin.confirmed ? "confirmed" : "unconfirmed";
-    return json;
-}
-
 void ServeCoins(Service& service, const httplib::Request& req, httplib::Response& res, CoinScope scope) {
     const std::optional<qx::Hash160> owner = AddressParam(req, res);
     if (!owner) return;
-    nlohmann::json list = nlohmann::json::array();
-    for (const Coin& coin : UnspentCoins(service.store, *owner, scope)) {
-        list.push_back(CoinJson(coin, scope == CoinScope::All));
-    }
+    nlohmann::json list = CoinListJson(UnspentCoins(service.store, *owner, scope), scope == CoinScope::All);
     // The older confirmed list is a bare array; the newer ones wrap it.
     if (scope == CoinScope::Confirmed) {
         SendJson(res, 200, list);

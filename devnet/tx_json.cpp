@@ -60,4 +60,18 @@ std::optional<nlohmann::json> DecodedTransactionJson(const StoredTransaction& st
     return json;
 }
 
+nlohmann::json CoinListJson(const std::vector<Coin>& coins, bool withStatus) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Coin& coin : coins) {
+        nlohmann::json json = {{"tx_hash", coin.txid},
+                               {"tx_pos", coin.vout},
+                               {"value", coin.value},
+                               {"height", coin.height},
+                               {"isSpentInMempoolTx", coin.spentInMempool}};
+        if (withStatus) json["status"] = coin.confirmed ? "confirmed" : "unconfirmed";
+        list.push_back(std::move(json));
+    }
+    return list;
+}
+
 }  // namespace devnet

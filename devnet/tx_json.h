@@ -1,11 +1,12 @@
-// A stored transaction written as the explorer's decoded JSON: "txid",
+// The explorer's JSON of the chain: a stored transaction as decoded JSON: "txid",
 // "vin" (prevout "txid" and "vout", or "coinbase"), "vout" with "value" in
 // BSV, "n" and "scriptPubKey" ("hex", "type", "addresses"), and its place
-// in the chain.
+// in the chain; and an address's coins as the explorer lists them.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 #include "devnet/chain_queries.h"
 
@@ -13,5 +14,9 @@ namespace devnet {
 
 // Nothing when the stored bytes no longer parse (never expected).
 std::optional<nlohmann::json> DecodedTransactionJson(const StoredTransaction& stored);
+
+// [{"tx_hash", "tx_pos", "value", "height", "isSpentInMempoolTx"}, ...], with
+// "status" ("confirmed" or "unconfirmed") when `withStatus` is set.
+nlohmann::json CoinListJson(const std::vector<Coin>& coins, bool withStatus);
 
 }  // namespace devnet
