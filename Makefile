@@ -18,9 +18,17 @@ build: deps
 play: build
 	@scripts/play.sh
 
-# Installs dependencies, builds and runs every test.
+# Installs dependencies, builds and runs every test, then a few seconds of
+# each fuzz target.
 test: build
 	@ctest --preset default
+	@$(MAKE) --no-print-directory fuzz
+
+# The libFuzzer targets, built under the asan preset (clang), 5 s each.
+fuzz: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target fuzz_targets
+	@tests/fuzz/run.sh build-asan/bin 5
 
 bench: build
 	@scripts/run-benchmarks.sh
