@@ -29,12 +29,12 @@ std::optional<PublicKeyBytes> EncodePoint(const EC_GROUP* group, const EC_POINT*
     return out;
 }
 
-// A key pair in the form the signing interface takes.
-Pkey MakeSigningKey(const BIGNUM* d, const PublicKeyBytes& pub) {
+// The private key in the form the signing interface takes. Signing needs no
+// public point, and leaving it out saves a point multiplication per signature.
+Pkey MakeSigningKey(const BIGNUM* d) {
     ParamBld bld(OSSL_PARAM_BLD_new());
     if (!bld || !OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, "secp256k1", 0) ||
-        !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, d) ||
-        !OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, pub.data(), pub.size()))
+        !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, d))
         return nullptr;
     Params params(OSSL_PARAM_BLD_to_param(bld.get()));
     PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
@@ -98,9 +98,7 @@ std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, cons
     Group group = Secp256k1();
     if (!group) return std::nullopt;
     Bn d = PrivateScalar(key.data(), group.get());
-    const std::optional<PublicKeyBytes> pub = d ? PublicKeyOf(key.data()) : std::nullopt;
-    if (!pub) return std::nullopt;
-    Pkey pkey = MakeSigningKey(d.get(), *pub);
+    Pkey pkey = d ? MakeSigningKey(d.get()) : nullptr;
     PkeyCtx ctx(pkey ? EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr) : nullptr);
     size_t derSize = 0;
     if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
