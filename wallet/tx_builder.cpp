@@ -68,6 +68,8 @@ BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutpu
             if (covered()) break;
         }
     }
+    // Coins left out carry key texts too; they are wiped before they go.
+    for (SpendInput& coin : coins) WipeString(coin.privateKey);
     coins = std::move(selection);
 
     const size_t size1 = EstimatedSize(coins, outputs);

@@ -162,7 +162,9 @@ bool LoadSingleKey(WalletState& w, const Json& doc) {
     w.ordOwned = ReadOwned(doc);
     w.contacts = ReadContacts(doc);
     // A key that is not 32 bytes of hex can never sign; refuse it at load.
-    bool ok = priv.size() == 64 && HexDecode(priv).size() == 32;
+    Bytes key = HexDecode(priv);
+    bool ok = priv.size() == 64 && key.size() == 32;
+    WipeBytes(key);
     if (ok && pub.empty()) ok = !(pub = PublicKeyFromPrivate(priv)).empty();
     if (ok && address.empty()) ok = !(address = AddressFromPublicKey(pub)).empty();
     if (!ok) {
