@@ -14,6 +14,10 @@
 
 namespace devnet {
 
+// The operator's fixed devnet identity (its private key is SHA-256 of
+// "orbweave devnet operator"); reports are encrypted to the operator's handle.
+inline constexpr char kOperatorPublicKey[] = "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72";
+
 // Creates the tables; on the first start also records `operatorAlias` as
 // owned by `operatorKey` with the role "operator".
 bool CreateDirectoryTables(Store& store, const std::string& operatorAlias, const std::string& operatorKey,

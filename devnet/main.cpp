@@ -18,10 +18,6 @@
 
 namespace {
 
-// The operator's fixed devnet identity (its private key is SHA-256 of
-// "orbweave devnet operator"); reports are encrypted to this handle.
-constexpr char kOperatorPublicKey[] = "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72";
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "orbweave-devnet: %s\n", message.c_str());
     return 1;
@@ -66,7 +62,7 @@ int main(int argc, char** argv) {
     if (!devnet::EnsureCertificates(state, names, &error)) return Fail(error);
     std::unique_ptr<devnet::Store> store = devnet::OpenStore(state + "/devnet.sqlite", &error);
     if (!store || !devnet::CreateLedgerTables(*store, &error) ||
-        !devnet::CreateDirectoryTables(*store, config.operatorHandle, kOperatorPublicKey, &error)) {
+        !devnet::CreateDirectoryTables(*store, config.operatorHandle, devnet::kOperatorPublicKey, &error)) {
         return Fail(error);
     }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "config/config.h"
+#include "devnet/directory.h"
 #include "net/fetch.h"
 #include "tests/integration/devnet_harness.h"
 #include "tests/integration/test_coins.h"
@@ -13,8 +14,6 @@
 
 namespace devnet_test {
 namespace {
-
-constexpr char kOperatorKey[] = "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72";
 
 // A claim body as the wallet sends it, signed in the identity signature's
 // 64-byte form (the signed message's compact signature without its header).
@@ -49,7 +48,8 @@ TEST_F(DevnetPlatform, ClaimsOwnAliasesAndFeedTheDirectory) {
     ASSERT_TRUE(entry);
     EXPECT_EQ((*entry)["pubkey"], alice.publicKey);
     EXPECT_EQ(devnet.Get("/api/bsvalias/id/Alice@ARCADE.orbweave.test").Json()["pubkey"], alice.publicKey);
-    EXPECT_EQ(devnet.Get("/api/bsvalias/id/operator@arcade.orbweave.test").Json()["pubkey"], kOperatorKey);
+    EXPECT_EQ(devnet.Get("/api/bsvalias/id/operator@arcade.orbweave.test").Json()["pubkey"],
+              devnet::kOperatorPublicKey);
 
     nlohmann::json tampered = ClaimBody(alice, "alice", 1003);
     tampered["address"] = mallory.address;
@@ -108,7 +108,7 @@ TEST_F(DevnetPlatform, QuotaRoleAndFrozenState) {
               200);
     EXPECT_EQ(devnet.Post("/api/paymail/claim", ClaimBody(collector, "label10", 100)).status, 200);
     EXPECT_EQ(devnet.Get("/api/paymail/quota/" + collector.publicKey).Json()["role"], "dev");
-    EXPECT_EQ(devnet.Get(std::string("/api/paymail/quota/") + kOperatorKey).Json()["role"], "operator");
+    EXPECT_EQ(devnet.Get(std::string("/api/paymail/quota/") + devnet::kOperatorPublicKey).Json()["role"], "operator");
 
     nlohmann::json status = devnet.Get("/api/paymail/identity/" + collector.publicKey).Json();
     EXPECT_EQ(status["frozen"], false);

@@ -1,0 +1,98 @@
+// The devnet's own signature checks on libsecp256k1: input signatures must be
+// canonical, signed-message signatures are accepted in every form the
+// identity signer and the record verifier use, and the seeded operator key
+// is the one the devnet's fixed operator secret gives.
+#include <gtest/gtest.h>
+#include <openssl/bn.h>
+
+#include "devnet/directory.h"
+#include "devnet/signature.h"
+#include "wallet/keys.h"
+#include "wallet/message_sign.h"
+
+namespace {
+
+constexpr char kOrder[] = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141";
+
+std::string PrivateKeyFor(const std::string& label) {
+    const qx::Hash256 secret = qx::Sha256(label);
+    return qx::HexEncode(secret.data(), secret.size());
+}
+
+// The same signature with s replaced by n - s: equally valid, but malleated.
+qx::RawSignature WithHighS(qx::RawSignature signature) {
+    BIGNUM* order = nullptr;
+    BN_hex2bn(&order, kOrder);
+    BIGNUM* s = BN_bin2bn(signature.s.data(), signature.s.size(), nullptr);
+    BN_sub(s, order, s);
+    BN_bn2binpad(s, signature.s.data(), signature.s.size());
+    BN_free(s);
+    BN_free(order);
+    return signature;
+}
+
+qx::Bytes Compact(const qx::RawSignature& signature) {
+    qx::Bytes bytes(signature.r.begin(), signature.r.end());
+    bytes.insert(bytes.end(), signature.s.begin(), signature.s.end());
+    return bytes;
+}
+
+TEST(DevnetSignature, SeededOperatorKeyComesFromTheOperatorSecret) {
+    EXPECT_EQ(qx::PublicKeyFromPrivate(PrivateKeyFor("orbweave devnet operator")), devnet::kOperatorPublicKey);
+}
+
+TEST(DevnetSignature, InputSignaturesMustBeCanonical) {
+    const std::string privateKey = PrivateKeyFor("devnet unit signer");
+    const qx::Bytes publicKey = qx::HexDecode(qx::PublicKeyFromPrivate(privateKey));
+    const qx::Hash256 digest = qx::Sha256("a transaction's signature hash");
+    const qx::RawSignature low = *qx::SignDigestRaw(privateKey, digest);
+    const qx::Bytes der = qx::EncodeDerSignature(low);
+    const qx::Bytes high = qx::EncodeDerSignature(WithHighS(low));
+    qx::Bytes flipped = der;
+    flipped[8] ^= 0x01;
+    const qx::Bytes otherKey = qx::HexDecode(qx::PublicKeyFromPrivate(PrivateKeyFor("devnet unit other")));
+
+    struct Case {
+        const char* name;
+        qx::Bytes key;
+        qx::Bytes der;
+        devnet::SignatureCheck expected;
+    };
+    const Case cases[] = {
+        {"valid", publicKey, der, devnet::SignatureCheck::Valid},
+        {"high s", publicKey, high, devnet::SignatureCheck::HighS},
+        {"changed r", publicKey, flipped, devnet::SignatureCheck::Invalid},
+        {"another key", otherKey, der, devnet::SignatureCheck::Invalid},
+        {"not DER", publicKey, qx::Bytes(der.begin() + 1, der.end()), devnet::SignatureCheck::BadEncoding},
+        {"not a key", qx::Bytes(33, 0x05), der, devnet::SignatureCheck::BadPublicKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(devnet::CheckDerSignature(c.key, c.der.data(), c.der.size(), digest), c.expected);
+    }
+}
+
+TEST(DevnetSignature, SignedMessagesVerifyInEveryAcceptedForm) {
+    const std::string privateKey = PrivateKeyFor("devnet unit claimant");
+    const qx::Bytes publicKey = qx::HexDecode(qx::PublicKeyFromPrivate(privateKey));
+    const std::string message = "QX-PAYMAIL-CLAIM|alice|key|address||1767225600";
+
+    const qx::Bytes withHeader = qx::Base64Decode(qx::MessageSign(privateKey, message));
+    ASSERT_EQ(withHeader.size(), 65u);
+    const qx::Bytes bare(withHeader.begin() + 1, withHeader.end());
+    const qx::RawSignature overSha256 = *qx::SignDigestRaw(privateKey, qx::Sha256(message));
+    const qx::Hash256 twice = qx::Sha256d(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+    const qx::RawSignature overSha256d = *qx::SignDigestRaw(privateKey, twice);
+
+    EXPECT_TRUE(devnet::VerifyMessageSignature(message, publicKey, withHeader));
+    EXPECT_TRUE(devnet::VerifyMessageSignature(message, publicKey, bare));
+    EXPECT_TRUE(devnet::VerifyMessageSignature(message, publicKey, Compact(overSha256)));
+    EXPECT_TRUE(devnet::VerifyMessageSignature(message, publicKey, Compact(overSha256d)));
+    EXPECT_TRUE(devnet::VerifyMessageSignature(message, publicKey, Compact(WithHighS(overSha256))));
+
+    EXPECT_FALSE(devnet::VerifyMessageSignature(message + " ", publicKey, bare));
+    EXPECT_FALSE(devnet::VerifyMessageSignature(message, qx::HexDecode(devnet::kOperatorPublicKey), bare));
+    EXPECT_FALSE(devnet::VerifyMessageSignature(message, publicKey, qx::Bytes(bare.begin(), bare.end() - 1)));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Shape rules and the minimum fee of the devnet's ledger; the rules that
+// need the ledger's coins are covered through its HTTP interface.
+#include <gtest/gtest.h>
+
+#include "devnet/validation.h"
+
+namespace {
+
+qx::ParsedTransaction OneInOneOut() {
+    qx::ParsedTransaction tx;
+    tx.version = 1;
+    qx::ParsedInput input;
+    input.prevTxid = qx::Sha256("a funding transaction");
+    input.vout = 1;
+    tx.inputs.push_back(input);
+    tx.outputs.push_back({1000, qx::Bytes{0x6a}});
+    return tx;
+}
+
+TEST(DevnetValidation, ShapeRules) {
+    struct Case {
+        const char* name;
+        void (*change)(qx::ParsedTransaction&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"sound", [](qx::ParsedTransaction&) {}, ""},
+        {"no input", [](qx::ParsedTransaction& tx) { tx.inputs.clear(); }, "bad-txns-vin-empty"},
+        {"no output", [](qx::ParsedTransaction& tx) { tx.outputs.clear(); }, "bad-txns-vout-empty"},
+        {"minted input",
+         [](qx::ParsedTransaction& tx) {
+             tx.inputs[0].prevTxid = {};
+             tx.inputs[0].vout = 0xffffffffu;
+         },
+         "bad-txns-prevout-null"},
+        {"zero txid with a real index", [](qx::ParsedTransaction& tx) { tx.inputs[0].prevTxid = {}; }, ""},
+        {"same coin twice", [](qx::ParsedTransaction& tx) { tx.inputs.push_back(tx.inputs[0]); },
+         "bad-txns-inputs-duplicate"},
+        {"negative amount", [](qx::ParsedTransaction& tx) { tx.outputs[0].amount = -1; }, "bad-txns-vout-negative"},
+        {"amount above all coins", [](qx::ParsedTransaction& tx) { tx.outputs[0].amount = devnet::kMaxMoney + 1; },
+         "bad-txns-vout-toolarge"},
+        {"total above all coins",
+         [](qx::ParsedTransaction& tx) {
+             tx.outputs[0].amount = devnet::kMaxMoney;
+             tx.outputs.push_back({1, {}});
+         },
+         "bad-txns-txouttotal-toolarge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qx::ParsedTransaction tx = OneInOneOut();
+        c.change(tx);
+        EXPECT_EQ(devnet::CheckShape(tx), c.reason);
+    }
+}
+
+TEST(DevnetValidation, MinimumFeeRoundsUp) {
+    EXPECT_EQ(devnet::MinimumFee(226, 50), 12);
+    EXPECT_EQ(devnet::MinimumFee(1000, 50), 50);
+    EXPECT_EQ(devnet::MinimumFee(1001, 1), 2);
+    EXPECT_EQ(devnet::MinimumFee(5000, 0), 0);
+}
+
+TEST(DevnetValidation, OnlyP2pkhCoinsCanBeSpent) {
+    const qx::ParsedTransaction tx = OneInOneOut();
+    const std::string reason = devnet::CheckInputUnlock(tx, 0, {1000, qx::Bytes{0x51}});
+    EXPECT_EQ(reason.rfind("bad-txns-nonstandard-inputs", 0), 0u) << reason;
+}
+
+}  // namespace
