@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <cstring>
@@ -61,6 +62,37 @@ bool ValidateMnemonic(const std::string& mnemonic) {
     OPENSSL_cleanse(bits, sizeof bits);
     if (!values.empty()) OPENSSL_cleanse(values.data(), values.size() * sizeof(int));
     return ok;
+}
+
+std::string MnemonicFromEntropy(const std::array<uint8_t, 16>& entropy) {
+    uint8_t bits[17];  // 128 bits of entropy, then 4 bits of checksum
+    std::copy(entropy.begin(), entropy.end(), bits);
+    Hash256 check = Sha256(bits, 16);
+    bits[16] = check[0] & 0xf0;
+    OPENSSL_cleanse(check.data(), check.size());
+
+    std::string words;
+    words.reserve(kWordCount * 9);  // no reallocation leaves a partial copy behind
+    for (size_t i = 0; i < kWordCount; ++i) {
+        int index = 0;
+        for (int b = 0; b < 11; ++b) {
+            const size_t at = i * 11 + b;
+            index = index << 1 | (bits[at / 8] >> (7 - at % 8) & 1);
+        }
+        if (i > 0) words += ' ';
+        words += Bip39EnglishWords()[static_cast<size_t>(index)];
+        OPENSSL_cleanse(&index, sizeof index);
+    }
+    OPENSSL_cleanse(bits, sizeof bits);
+    return words;
+}
+
+std::string NewMnemonic() {
+    std::array<uint8_t, 16> entropy{};
+    std::string words;
+    if (RAND_bytes(entropy.data(), static_cast<int>(entropy.size())) == 1) words = MnemonicFromEntropy(entropy);
+    OPENSSL_cleanse(entropy.data(), entropy.size());
+    return words;
 }
 
 bool MnemonicSeed(const std::string& mnemonic, Hash512& seed) {

@@ -1,5 +1,5 @@
-// BIP39 mnemonics: the 12-word check against the English list and its
-// checksum, and the seed a mnemonic gives.
+// BIP39 mnemonics: new ones from random entropy, the 12-word check against the
+// English list and its checksum, and the seed a mnemonic gives.
 #pragma once
 
 #include <array>
@@ -18,6 +18,13 @@ int Bip39WordIndex(std::string_view word);
 // Exactly 12 words of the list (separated by runs of spaces or tabs, any
 // case) whose last 4 bits match the first 4 bits of SHA-256 of the first 128.
 bool ValidateMnemonic(const std::string& mnemonic);
+
+// The 12 words of 128 bits of entropy followed by the first 4 bits of their
+// SHA-256, single spaces between words.
+std::string MnemonicFromEntropy(const std::array<uint8_t, 16>& entropy);
+// A new 12-word mnemonic from 128 bits of OpenSSL randomness; empty when the
+// random generator fails. The entropy is wiped before returning.
+std::string NewMnemonic();
 
 // PBKDF2-HMAC-SHA512 of the mnemonic exactly as given, salt "mnemonic", 2048
 // rounds. False only when the library fails (the seed is then wiped).

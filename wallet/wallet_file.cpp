@@ -179,13 +179,8 @@ bool LoadSingleKey(WalletState& w, const Json& doc) {
     return true;
 }
 
-}  // namespace
-
-bool LoadWallet(WalletState& wallet) {
-    if (wallet.Loaded()) return true;
-    const std::string id = BoundWalletId();
-    if (id.empty()) return false;
-    WipedJson file{ReadWalletDocument(WalletFilePath())};
+bool LoadFile(WalletState& wallet, const std::string& path, const std::string& id) {
+    WipedJson file{ReadWalletDocument(path)};
     if (file.doc.is_discarded()) return false;
     ResetForLoad(wallet);
     wallet.boundWalletId = id;
@@ -195,9 +190,23 @@ bool LoadWallet(WalletState& wallet) {
     return LoadSingleKey(wallet, file.doc);
 }
 
+}  // namespace
+
+bool LoadWallet(WalletState& wallet) {
+    if (wallet.Loaded()) return true;
+    const std::string id = BoundWalletId();
+    if (id.empty()) return false;
+    return LoadFile(wallet, WalletFilePath(), id);
+}
+
+bool LoadWalletFile(const std::string& path, WalletState& wallet) { return LoadFile(wallet, path, {}); }
+
 bool SaveWallet(WalletState& wallet) {
     if (BoundWalletId().empty()) return false;
-    const std::string path = WalletFilePath();
+    return SaveWalletFile(WalletFilePath(), wallet);
+}
+
+bool SaveWalletFile(const std::string& path, WalletState& wallet) {
     platform::MakeFolders(platform::ParentFolder(path));
 
     // Satchel owns the file; members it added that the game does not know
@@ -260,14 +269,20 @@ WalletSummary WalletInfo(WalletState& wallet) {
         info.hd = wallet.hd;
         alias = wallet.paymail;
     } else {
-        WipedJson file{ReadWalletDocument(WalletFilePath())};
-        if (file.doc.is_object()) {
-            const auto mnemonic = file.doc.find("mnemonic");
-            info.hd = mnemonic != file.doc.end() && mnemonic->is_string();
-            info.address = Text(file.doc, "address");
-            alias = Text(file.doc, "paymail");
-        }
+        return WalletFileInfo(WalletFilePath());
     }
+    if (!alias.empty()) info.paymail = alias + "@" + cfg::GetConfig().paymailDomain;
+    return info;
+}
+
+WalletSummary WalletFileInfo(const std::string& path) {
+    WalletSummary info;
+    WipedJson file{ReadWalletDocument(path)};
+    if (!file.doc.is_object()) return info;
+    const auto mnemonic = file.doc.find("mnemonic");
+    info.hd = mnemonic != file.doc.end() && mnemonic->is_string();
+    info.address = Text(file.doc, "address");
+    const std::string alias = Text(file.doc, "paymail");
     if (!alias.empty()) info.paymail = alias + "@" + cfg::GetConfig().paymailDomain;
     return info;
 }

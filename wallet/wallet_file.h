@@ -15,11 +15,17 @@ namespace qx {
 // read or parsed, the mnemonic is invalid, the private key is not 64 hex
 // digits, or a key cannot be derived.
 bool LoadWallet(WalletState& wallet);
+// Loads the wallet file at `path`, whatever is bound (Satchel, which keeps
+// every wallet and binds none); the same checks as LoadWallet, always reading
+// the file. The state's boundWalletId is left empty.
+bool LoadWalletFile(const std::string& path, WalletState& wallet);
 
 // Writes the wallet file whole (temporary file, sync, rename; mode 0600), so
 // that a crash mid-write never costs the only copy of a mnemonic. Members of
 // the file that the game does not know are kept.
 bool SaveWallet(WalletState& wallet);
+// The same, to the wallet file at `path`.
+bool SaveWalletFile(const std::string& path, WalletState& wallet);
 
 // Takes "recv", "show", "ord_avatar" and "paymail" from the file again while
 // the wallet stays loaded; new counters take effect at once.
@@ -32,6 +38,8 @@ struct WalletSummary {
 };
 // From memory when loaded, else from the file without deriving any key.
 WalletSummary WalletInfo(WalletState& wallet);
+// The summary of the wallet file at `path`, without deriving any key.
+WalletSummary WalletFileInfo(const std::string& path);
 
 // Wipes and forgets the loaded wallet and its coin bookkeeping; the next
 // LoadWallet reads the file again. The last broadcast txid survives.

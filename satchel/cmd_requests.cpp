@@ -1,0 +1,84 @@
+// approve, deny and watch: answering apps' connect requests without the window.
+#include <cstdio>
+#include <thread>
+
+#include "satchel/args.h"
+#include "satchel/commands.h"
+#include "satchel/connect_requests.h"
+#include "satchel/stop_signal.h"
+#include "satchel/wallet_book.h"
+
+namespace satchel {
+namespace {
+
+constexpr int kDefaultTimeoutSeconds = 60;  // as long as an app waits
+
+void Report(const char* verb, const ConnectRequest& r, const std::string& walletId) {
+    std::printf("%s %s (%s in %s)%s%s\n", verb, r.id.c_str(), r.app.c_str(), r.instance.c_str(),
+                walletId.empty() ? "" : " with wallet ", walletId.c_str());
+    std::fflush(stdout);
+}
+
+// The wallet to approve with: chosen and loadable before anyone is kept waiting.
+std::string UsableWallet(const Args& args, std::string* error) {
+    const std::string id = ChooseWallet(args.Option("wallet"), error);
+    if (id.empty()) return {};
+    LoadedWallet wallet;
+    return LoadWalletById(id, wallet, true, error) ? id : std::string();
+}
+
+std::optional<int> Timeout(const Args& args) {
+    return args.Has("timeout") ? ParseSeconds(args.Option("timeout")) : std::optional<int>(kDefaultTimeoutSeconds);
+}
+
+int AnswerOldest(int argc, char** argv, bool approve) {
+    std::string error;
+    const std::optional<Args> args =
+        ParseArgs(argc, argv, approve ? std::set<std::string>{"wallet", "timeout"} : std::set<std::string>{"timeout"},
+                  {}, &error);
+    if (!args) return Complain(error, kUsageExit);
+    if (!args->positional.empty()) return Complain("unexpected word " + args->positional[0], kUsageExit);
+    const std::optional<int> timeout = Timeout(*args);
+    if (!timeout) return Complain("--timeout takes whole seconds from 0 to 86400", kUsageExit);
+    std::string walletId;
+    if (approve && (walletId = UsableWallet(*args, &error)).empty()) return Complain(error, kFailExit);
+
+    CatchStopSignals();
+    const std::optional<ConnectRequest> request = WaitForRequest(std::chrono::seconds(*timeout), StopRequested);
+    if (!request) return Complain("no app asked to connect within " + std::to_string(*timeout) + " s", kFailExit);
+    error = approve ? ApproveRequest(request->id, walletId) : DenyRequest(request->id);
+    if (!error.empty()) return Complain(error, kFailExit);
+    Report(approve ? "approved" : "denied", *request, walletId);
+    return 0;
+}
+
+}  // namespace
+
+int CmdApprove(int argc, char** argv) { return AnswerOldest(argc, argv, true); }
+
+int CmdDeny(int argc, char** argv) { return AnswerOldest(argc, argv, false); }
+
+int CmdWatch(int argc, char** argv) {
+    std::string error;
+    const std::optional<Args> args = ParseArgs(argc, argv, {"wallet"}, {"approve"}, &error);
+    if (!args) return Complain(error, kUsageExit);
+    if (!args->positional.empty()) return Complain("unexpected word " + args->positional[0], kUsageExit);
+    if (!args->flags.count("approve")) return Complain("watch needs --approve", kUsageExit);
+    const std::string walletId = UsableWallet(*args, &error);
+    if (walletId.empty()) return Complain(error, kFailExit);
+
+    CatchStopSignals();
+    while (!StopRequested()) {
+        for (const ConnectRequest& request : PendingRequests()) {
+            error = ApproveRequest(request.id, walletId);
+            if (error.empty())
+                Report("approved", request, walletId);
+            else
+                Complain(error, kFailExit);
+        }
+        for (int i = 0; i < 4 && !StopRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+}  // namespace satchel

@@ -1,0 +1,114 @@
+// create, list, address and paymail: the wallets for scripts and tests.
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "satchel/args.h"
+#include "satchel/commands.h"
+#include "satchel/new_wallet.h"
+#include "satchel/paymail_name.h"
+#include "satchel/wallet_book.h"
+#include "wallet/mnemonic.h"
+#include "wallet/wipe.h"
+
+namespace satchel {
+namespace {
+
+// The words of `--mnemonic -`: one line of standard input, so they need not
+// appear in the process list.
+std::string ReadWordsFromStdin() {
+    char line[1024];
+    std::string words;
+    if (std::fgets(line, sizeof line, stdin)) {
+        words.reserve(sizeof line);
+        words = line;
+    }
+    OPENSSL_cleanse(line, sizeof line);
+    return words;
+}
+
+// Overwrites the words in argv too: /proc/PID/cmdline shows them otherwise.
+void WipeArgument(int argc, char** argv, const char* option) {
+    for (int i = 0; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], option)) OPENSSL_cleanse(argv[i + 1], std::strlen(argv[i + 1]));
+}
+
+}  // namespace
+
+int CmdCreate(int argc, char** argv) {
+    std::string error;
+    std::optional<Args> args = ParseArgs(argc, argv, {"name", "mnemonic"}, {"show-words"}, &error);
+    WipeArgument(argc, argv, "--mnemonic");
+    if (!args) return Complain(error, kUsageExit);
+    const bool restore = args->options.count("mnemonic") > 0;
+    std::string words;
+    if (restore) {
+        std::string& given = args->options["mnemonic"];
+        words = given == "-" ? ReadWordsFromStdin() : given;
+        qx::WipeString(given);
+    }
+    if (!args->positional.empty()) return Complain("create takes no words other than its options", kUsageExit);
+    if (restore && args->flags.count("show-words"))
+        return Complain("--show-words shows new words only; restored words are already known", kUsageExit);
+    if (!restore) words = qx::NewMnemonic();
+    if (words.empty())
+        return Complain(restore ? kBadWords : "the random number generator failed; nothing was created",
+                        restore ? kUsageExit : kFailExit);
+
+    const NewWallet made = CreateWallet(args->Option("name"), words);
+    if (!made.error.empty()) {
+        qx::WipeString(words);
+        return Complain(made.error, made.error == kBadWords ? kUsageExit : kFailExit);
+    }
+    std::printf("%s\n", made.id.c_str());
+    // Shown once, because a person asked; never kept anywhere but the wallet file.
+    if (args->flags.count("show-words")) std::printf("%s\n", words.c_str());
+    std::fflush(stdout);
+    qx::WipeString(words);
+    return 0;
+}
+
+int CmdList(int argc, char** argv) {
+    std::string error;
+    std::optional<Args> args = ParseArgs(argc, argv, {}, {}, &error);
+    if (!args) return Complain(error, kUsageExit);
+    if (!args->positional.empty()) return Complain("list takes no arguments", kUsageExit);
+    const WalletBook book = ReadWalletBook();
+    nlohmann::json list = nlohmann::json::array();
+    for (const WalletEntry& w : book.wallets)
+        list.push_back({{"id", w.id}, {"name", w.name}, {"address", w.address}, {"paymail", w.paymail}, {"hd", w.hd}});
+    const nlohmann::json out = {{"active", book.active}, {"wallets", list}};
+    std::printf("%s\n", out.dump(2).c_str());
+    return 0;
+}
+
+int CmdAddress(int argc, char** argv) {
+    std::string error;
+    std::optional<Args> args = ParseArgs(argc, argv, {"wallet"}, {}, &error);
+    if (!args) return Complain(error, kUsageExit);
+    if (!args->positional.empty()) return Complain("address takes only --wallet ID", kUsageExit);
+    const std::string id = ChooseWallet(args->Option("wallet"), &error);
+    if (id.empty()) return Complain(error, kFailExit);
+    LoadedWallet wallet;
+    if (!LoadWalletById(id, wallet, false, &error)) return Complain(error, kFailExit);
+    std::printf("%s\n", wallet.state.receiveAddress.c_str());
+    return 0;
+}
+
+int CmdPaymail(int argc, char** argv) {
+    std::string error;
+    std::optional<Args> args = ParseArgs(argc, argv, {"wallet"}, {}, &error);
+    if (!args) return Complain(error, kUsageExit);
+    if (args->positional.size() != 1) return Complain("paymail takes one name: satchel paymail ALIAS", kUsageExit);
+    const std::string id = ChooseWallet(args->Option("wallet"), &error);
+    if (id.empty()) return Complain(error, kFailExit);
+    error = SetWalletPaymail(id, args->positional[0]);
+    if (!error.empty()) return Complain(error, kFailExit);
+    for (const WalletEntry& w : ReadWalletBook().wallets)
+        if (w.id == id) std::printf("%s\n", w.paymail.c_str());
+    return 0;
+}
+
+}  // namespace satchel

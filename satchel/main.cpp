@@ -1,0 +1,58 @@
+// satchel: the companion wallet. With no arguments, its window; with a
+// command, the same work for scripts and tests.
+#include <cstdio>
+#include <cstring>
+
+#include "satchel/args.h"
+#include "satchel/commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: satchel [COMMAND [options]]\n"
+    "\n"
+    "  (no command)\n"
+    "      open the Satchel window (a second start brings the open one forward)\n"
+    "  create [--name NAME] [--mnemonic \"WORDS\" | --mnemonic -] [--show-words]\n"
+    "      create a wallet from new words, or restore one from its 12 words (\"-\": read them\n"
+    "      from standard input); it becomes the active wallet; prints its id, and with\n"
+    "      --show-words the new words once\n"
+    "  list\n"
+    "      print the wallets and the active one as JSON\n"
+    "  address [--wallet ID]\n"
+    "      print the wallet's current receive address\n"
+    "  paymail ALIAS [--wallet ID]\n"
+    "      give the wallet a paymail name; prints its paymail address\n"
+    "  approve [--wallet ID] [--timeout S]\n"
+    "      wait (60 s unless told) for the oldest unanswered connect request and approve it\n"
+    "  deny [--timeout S]\n"
+    "      wait for the oldest unanswered connect request and deny it\n"
+    "  watch --approve [--wallet ID]\n"
+    "      approve every connect request until stopped (SIGINT or SIGTERM)\n"
+    "\n"
+    "Without --wallet a command uses the active wallet (or the only one).\n"
+    "Exit status: 0 done, 1 failed, 2 bad arguments.\n";
+
+struct Command {
+    const char* name;
+    int (*run)(int, char**);
+};
+
+constexpr Command kCommands[] = {
+    {"create", satchel::CmdCreate},   {"list", satchel::CmdList},       {"address", satchel::CmdAddress},
+    {"paymail", satchel::CmdPaymail}, {"approve", satchel::CmdApprove}, {"deny", satchel::CmdDeny},
+    {"watch", satchel::CmdWatch},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return satchel::RunWindow(argc, argv);
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    for (const Command& c : kCommands)
+        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
+    return satchel::Complain(std::string("unknown command \"") + argv[1] + "\" (try --help)", satchel::kUsageExit);
+}

@@ -1,0 +1,59 @@
+// The window's process: one Satchel per user and data folder, found by apps
+// on the instance channel, which asks it to come forward.
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <thread>
+
+#include "platform/instance_channel.h"
+#include "satchel/args.h"
+#include "satchel/commands.h"
+#include "satchel/stop_signal.h"
+#include "satchel/window.h"
+
+namespace satchel {
+namespace {
+
+constexpr const char* kChannel = "OrbweaveSatchelShell";
+
+// The first Satchel may hold the channel a moment before it listens.
+bool RaiseFirst() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (platform::RaiseRunningInstance(kChannel)) return true;
+        if (!platform::InstanceRunning(kChannel)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+}  // namespace
+
+int RunWindow(int argc, char** argv) {
+    platform::InstanceChannel channel;
+    if (!platform::ClaimInstance(kChannel, channel)) {
+        if (RaiseFirst()) return 0;
+        return Complain("Satchel is running but did not answer; close it and start Satchel again", kFailExit);
+    }
+    CatchStopSignals();
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        SatchelWindow window;
+        QSocketNotifier requests(channel.listenFd, QSocketNotifier::Read);
+        QObject::connect(&requests, &QSocketNotifier::activated, &window, [&] {
+            for (const std::string& request : platform::TakeInstanceRequests(channel))
+                if (request == "raise") window.BringForward();
+        });
+        QTimer stop;
+        QObject::connect(&stop, &QTimer::timeout, &app, [] {
+            if (StopRequested()) QApplication::quit();
+        });
+        stop.start(100);
+        window.show();
+        rc = app.exec();
+    }
+    platform::ReleaseInstance(channel);
+    return rc;
+}
+
+}  // namespace satchel
