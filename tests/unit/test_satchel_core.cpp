@@ -1,0 +1,175 @@
+// Satchel's work without its window: new recovery words, new wallets and
+// their ids, and the connect requests it offers and answers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
+#include "satchel/connect_requests.h"
+#include "satchel/new_wallet.h"
+#include "satchel/wallet_book.h"
+#include "tests/support/temp_data_folder.h"
+#include "tests/support/wallet_files.h"
+#include "wallet/mnemonic.h"
+#include "wallet/pairing/connect.h"
+#include "wallet/pairing/data_folder.h"
+#include "wallet/pairing/registry.h"
+#include "wallet/wallet_file.h"
+
+namespace satchel {
+namespace {
+
+using namespace testing_support;
+using Json = nlohmann::json;
+
+// Published BIP39 vectors (English, 128 bits of entropy).
+TEST(NewWords, FollowTheEntropyAndItsChecksum) {
+    const struct {
+        uint8_t fill;
+        const char* words;
+    } cases[] = {
+        {0x00, "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about"},
+        {0x7f, "legal winner thank year wave sausage worth useful legal winner thank yellow"},
+        {0x80, "letter advice cage absurd amount doctor acoustic avoid letter advice cage above"},
+        {0xff, "zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo wrong"},
+    };
+    for (const auto& c : cases) {
+        std::array<uint8_t, 16> entropy;
+        entropy.fill(c.fill);
+        EXPECT_EQ(qx::MnemonicFromEntropy(entropy), c.words);
+    }
+    const std::string a = qx::NewMnemonic(), b = qx::NewMnemonic();
+    EXPECT_TRUE(qx::ValidateMnemonic(a));
+    EXPECT_TRUE(qx::ValidateMnemonic(b));
+    EXPECT_NE(a, b);
+}
+
+class SatchelCoreTest : public ::testing::Test {
+protected:
+    std::string Folder(const std::string& name) const { return temp_.data() + "/" + name; }
+
+    void WriteRequest(const std::string& id, int64_t ts, const std::string& app = "Wyrmstrike") {
+        WriteTextFile(Folder("connect/" + id + ".req.json"),
+                      Json{{"app", app}, {"id", id}, {"instance", "/games/" + id}, {"ts", ts}}.dump(2));
+    }
+
+    TempDataFolder temp_;
+};
+
+// Restored words are stored in the form their seed is made from, and the new
+// wallet is listed, active and loadable as the wallet of those words.
+TEST_F(SatchelCoreTest, RestoredWalletIsCanonicalActiveAndLoadable) {
+    const std::string typed =
+        "  Abandon abandon abandon abandon abandon abandon\nabandon abandon abandon abandon  abandon ABOUT\n";
+    const NewWallet made = CreateWallet("", typed);
+    ASSERT_EQ(made.error, "");
+    const WalletBook book = ReadWalletBook();
+    ASSERT_EQ(book.wallets.size(), 1u);
+    EXPECT_EQ(book.active, made.id);
+    EXPECT_EQ(book.wallets[0].name, "Wallet 1");
+    EXPECT_EQ(book.wallets[0].address, kTestReceive0);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(WalletPath(made.id).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(qx::ReadJsonFile(WalletPath(made.id))["mnemonic"], kTestMnemonic);
+    LoadedWallet wallet;
+    std::string error;
+    ASSERT_TRUE(LoadWalletById(made.id, wallet, true, &error)) << error;
+    EXPECT_EQ(wallet.state.identityPublicKey, kTestIdentityKey);
+
+    EXPECT_EQ(CreateWallet("x", "abandon abandon").error, kBadWords);
+    EXPECT_EQ(CreateWallet("x", std::string(kTestMnemonic) + " abandon").error, kBadWords);
+    EXPECT_EQ(ReadWalletBook().wallets.size(), 1u);
+}
+
+// Another creator may hold the next ids already (same millisecond, another
+// process): the new wallet takes a folder of its own and touches no other.
+TEST_F(SatchelCoreTest, NewWalletNeverTakesAnotherWalletsFolder) {
+    const long long now = std::stoll(qx::NewTimeId().substr(1));
+    for (long long t = now; t < now + 200; ++t) {
+        std::filesystem::create_directories(Folder("wallets/w" + std::to_string(t)));
+        std::ofstream(Folder("wallets/w" + std::to_string(t) + "/wallet.json")) << "taken";
+    }
+    const NewWallet made = CreateWallet("Mine", kTestMnemonic);
+    ASSERT_EQ(made.error, "");
+    EXPECT_GE(std::stoll(made.id.substr(1)), now + 200);
+    std::string text;
+    for (long long t = now; t < now + 200; ++t) {
+        ASSERT_TRUE(platform::ReadWholeFile(Folder("wallets/w" + std::to_string(t) + "/wallet.json"), &text));
+        ASSERT_EQ(text, "taken");
+    }
+}
+
+TEST_F(SatchelCoreTest, ChoosesTheNamedTheActiveOrTheOnlyWallet) {
+    std::string error;
+    EXPECT_EQ(ChooseWallet("", &error), "");
+    EXPECT_NE(error.find("satchel create"), std::string::npos);
+    AddWallet("w1", HdWallet());  // listed, but not active
+    EXPECT_EQ(ChooseWallet("", &error), "w1");
+    AddWallet("w2", HdWallet());
+    EXPECT_EQ(ChooseWallet("", &error), "");
+    EXPECT_NE(error.find("--wallet"), std::string::npos);
+    EXPECT_EQ(ChooseWallet("w2", &error), "w2");
+    EXPECT_EQ(ChooseWallet("w9", &error), "");
+    {
+        qx::RegistryGuard guard;
+        Json registry = qx::LoadRegistry();
+        registry["active"] = "w1";
+        qx::SaveRegistry(registry);
+    }
+    EXPECT_EQ(ChooseWallet("", &error), "w1");
+}
+
+// Offered: unanswered requests whose app may still wait, oldest first.
+TEST_F(SatchelCoreTest, PendingRequestsAreTheAwaitedOnesOldestFirst) {
+    const int64_t now = std::time(nullptr);
+    WriteRequest("w3", now - 5);
+    WriteRequest("w2", now - 10);
+    WriteRequest("w1", now - 10);
+    WriteRequest("w0", now - kRequestLifetimeSeconds - 60);  // its app gave up long ago
+    WriteRequest("w4", now - 1);
+    WriteTextFile(Folder("connect/w4.rep.json"), R"({"ok": false})");  // answered
+    WriteTextFile(Folder("connect/w5.req.json"), R"({"app": "Wyrm)");  // broken
+    WriteTextFile(Folder("connect/w6.req.json.tmp"), "{}");
+    std::vector<std::string> ids;
+    for (const ConnectRequest& r : PendingRequests()) ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"w1", "w2", "w3"}));
+    EXPECT_EQ(PendingRequests()[0].instance, "/games/w1");
+}
+
+// The game reads each answer as Satchel meant it; the first answer stands.
+TEST_F(SatchelCoreTest, AnswersAreWholeFinalAndNameALoadableWallet) {
+    AddWallet("w1", HdWallet());
+    AddWallet("w2", Json{{"mnemonic", "abandon abandon"}});  // will not load
+    const int64_t now = std::time(nullptr);
+    for (const char* id : {"r1", "r2", "r3"}) WriteRequest(id, now);
+
+    EXPECT_EQ(ApproveRequest("r1", "w1"), "");
+    EXPECT_EQ(qx::ReadJsonFile(Folder("connect/r1.rep.json")), (Json{{"ok", true}, {"wallet_id", "w1"}}));
+    EXPECT_EQ(qx::PollConnectReply("r1"), "ok");
+    EXPECT_NE(DenyRequest("r1"), "");  // too late: the approval stands
+    EXPECT_EQ(qx::PollConnectReply("r1"), "ok");
+
+    EXPECT_NE(ApproveRequest("r2", "w2").find("would not load"), std::string::npos);
+    EXPECT_NE(ApproveRequest("r2", "w9"), "");
+    EXPECT_NE(ApproveRequest("r2", ""), "");  // two wallets, none active
+    EXPECT_FALSE(platform::PathExists(Folder("connect/r2.rep.json")));
+
+    EXPECT_EQ(DenyRequest("r3"), "");
+    EXPECT_EQ(qx::PollConnectReply("r3"), "denied");
+    EXPECT_NE(ApproveRequest("../r3", "w1"), "");
+
+    std::vector<std::string> left;
+    for (const auto& file : std::filesystem::directory_iterator(Folder("connect")))
+        left.push_back(file.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"r1.rep.json", "r1.req.json", "r2.req.json", "r3.rep.json",
+                                              "r3.req.json"}));  // no temporary file stays behind
+}
+
+}  // namespace
+}  // namespace satchel
