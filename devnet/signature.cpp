@@ -2,7 +2,11 @@
 
 #include <secp256k1.h>
 
-#include "wallet/transaction.h"
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wallet/message_sign.h"
 
 namespace devnet {
 namespace {
@@ -14,15 +18,6 @@ const secp256k1_context* Context() { return secp256k1_context_static; }
 bool ParseKey(const qx::Bytes& publicKey, secp256k1_pubkey* key) {
     return (publicKey.size() == 33 || publicKey.size() == 65) &&
            secp256k1_ec_pubkey_parse(Context(), key, publicKey.data(), publicKey.size()) == 1;
-}
-
-qx::Hash256 SignedMessageDigest(std::string_view message) {
-    static constexpr char kMagic[] = "Bitcoin Signed Message:\n";
-    qx::Bytes buffer{static_cast<uint8_t>(sizeof kMagic - 1)};
-    buffer.insert(buffer.end(), kMagic, kMagic + sizeof kMagic - 1);
-    qx::AppendCompactSize(buffer, message.size());
-    buffer.insert(buffer.end(), message.begin(), message.end());
-    return qx::Sha256d(buffer.data(), buffer.size());
 }
 
 }  // namespace
@@ -58,8 +53,13 @@ bool VerifyMessageSignature(std::string_view message, const qx::Bytes& publicKey
     secp256k1_ecdsa_signature_normalize(Context(), &parsed, &parsed);
 
     const auto* text = reinterpret_cast<const uint8_t*>(message.data());
-    const qx::Hash256 digests[] = {SignedMessageDigest(message), qx::Sha256(message),
-                                   qx::Sha256d(text, message.size())};
+    // A message too long for the signed-message form only has the plain digests.
+    std::vector<qx::Hash256> digests;
+    if (const std::optional<qx::Hash256> signedMessage = qx::MessageDigest(std::string(message))) {
+        digests.push_back(*signedMessage);
+    }
+    digests.push_back(qx::Sha256(message));
+    digests.push_back(qx::Sha256d(text, message.size()));
     for (const qx::Hash256& digest : digests) {
         if (secp256k1_ecdsa_verify(Context(), &parsed, digest.data(), &key) == 1) return true;
     }
