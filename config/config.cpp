@@ -7,6 +7,9 @@
 namespace cfg {
 namespace {
 
+// Reports go to the operator under this handle on every network.
+constexpr const char* kOperatorHandle = "ferrowick";
+
 // Devnet: every service is orbweave-devnet on one local HTTPS port. The
 // receiving addresses belong to fixed devnet keys (SHA-256 of
 // "orbweave devnet <role>"), so nothing on the devnet pays a real address.
@@ -28,7 +31,7 @@ Config Devnet() {
     c.oracleAddress = "1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9";
     c.reportFeeAddress = "1G4WFMTcfA57ygMkpcujPzZXACpAS2D6oX";
     c.reportOracleAddress = "1MVVFPuMaJbeQFLwCwxsVdrjCgBRq2e1T2";
-    c.operatorHandle = "operator";
+    c.operatorHandle = kOperatorHandle;
     c.caFile = platform::DataFolderPath() + "/devnet/ca.pem";
     return c;
 }
@@ -52,7 +55,7 @@ Config Mainnet() {
     c.oracleAddress = WYRM_MAINNET_ORACLE_ADDRESS;
     c.reportFeeAddress = WYRM_MAINNET_REPORT_FEE_ADDRESS;
     c.reportOracleAddress = WYRM_MAINNET_REPORT_ORACLE_ADDRESS;
-    c.operatorHandle = WYRM_MAINNET_OPERATOR_HANDLE;
+    c.operatorHandle = kOperatorHandle;
     return c;
 }
 

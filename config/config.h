@@ -8,10 +8,10 @@
 namespace cfg {
 
 struct Config {
-    std::string profile;              // "devnet" or "mainnet"
-    std::string platformHost;         // the maker's platform host; also the paymail domain
-    std::string platformAddress;      // its fixed IPv4 address, dotted
-    int platformPort = 443;           // the port the platform host is pinned on
+    std::string profile;          // "devnet" or "mainnet"
+    std::string platformHost;     // the maker's platform host; also the paymail domain
+    std::string platformAddress;  // its fixed IPv4 address, dotted
+    int platformPort = 443;       // the port the platform host is pinned on
     std::string paymailDomain;
     std::string explorerBase;         // explorer API base, no trailing slash
     std::string arcEndpoint;          // ARC broadcast URL
@@ -23,7 +23,7 @@ struct Config {
     std::string oracleAddress;        // 1 sat of every score record
     std::string reportFeeAddress;     // 1000 sats of every report
     std::string reportOracleAddress;  // 1 sat of every report
-    std::string operatorHandle;       // receives reports
+    std::string operatorHandle;       // receives reports ("ferrowick")
     std::string caFile;               // extra CA certificate to trust; empty: the system store only
 };
 
