@@ -1,5 +1,6 @@
 // approve, deny and watch: answering apps' connect requests without the window.
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "satchel/args.h"
@@ -68,13 +69,17 @@ int CmdWatch(int argc, char** argv) {
     if (walletId.empty()) return Complain(error, kFailExit);
 
     CatchStopSignals();
+    std::set<std::string> failed;  // each refusal is told once, not at every pass
     while (!StopRequested()) {
         for (const ConnectRequest& request : PendingRequests()) {
+            if (failed.count(request.id)) continue;
             error = ApproveRequest(request.id, walletId);
-            if (error.empty())
+            if (error.empty()) {
                 Report("approved", request, walletId);
-            else
+            } else {
                 Complain(error, kFailExit);
+                failed.insert(request.id);
+            }
         }
         for (int i = 0; i < 4 && !StopRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

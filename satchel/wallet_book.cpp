@@ -9,9 +9,16 @@ namespace satchel {
 
 WalletBook ReadWalletBook() {
     WalletBook book;
-    qx::RegistryGuard guard;
-    const std::string active = qx::JsonText(qx::LoadRegistry(), "active");
-    for (const auto& [id, name] : qx::ListWallets()) {
+    std::string active;
+    std::vector<std::pair<std::string, std::string>> listed;
+    {
+        // The list and "active" in one reading; the wallet files after the
+        // lock is given back, so the game never waits on them.
+        qx::RegistryGuard guard;
+        active = qx::JsonText(qx::LoadRegistry(), "active");
+        listed = qx::ListWallets();
+    }
+    for (const auto& [id, name] : listed) {
         WalletEntry entry;
         entry.id = id;
         entry.name = name;

@@ -24,7 +24,8 @@ struct WalletBook {
     bool operator==(const WalletBook&) const = default;
 };
 
-// One consistent read of the registry (under its lock) and the wallet files.
+// The registry's wallets and "active" (read together under its lock), with
+// what each wallet file shows.
 WalletBook ReadWalletBook();
 
 // The wallet file of wallet `id` in the data folder.
