@@ -58,6 +58,9 @@ std::unique_ptr<httplib::SSLServer> CreateServer(const std::string& certFile, co
         return nullptr;
     }
     server->set_payload_max_length(kMaxBodyBytes);
+    // An idle kept-alive connection holds a worker until this runs out, and
+    // a stop waits for every worker: keep it short.
+    server->set_keep_alive_timeout(1);
     server->set_pre_routing_handler(
         [&service](const httplib::Request& req, httplib::Response& res) { return ApplyFault(service, req, res); });
     server->set_error_handler(httplib::Server::HandlerWithResponse(ExplainError));
