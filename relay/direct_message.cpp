@@ -1,0 +1,62 @@
+#include "relay/direct_message.h"
+
+#include <openssl/rand.h>
+
+#include <ctime>
+
+#include "relay/ecies.h"
+#include "wallet/pairing/identity.h"
+#include "wallet/pairing/key_directory.h"
+#include "wallet/wipe.h"
+
+namespace relay {
+
+bool EncryptDirectMessage(const std::array<std::string, kMaxMessageParts>& parts, const std::string& senderHandle,
+                          const std::string& recipientHandle, Json& record, std::string* error) {
+    std::string ownPublic, ownPrivate;
+    const bool haveKeys = qx::OwnEncryptionKeys(&ownPublic, &ownPrivate, error);
+    // Encrypting needs the public half only.
+    qx::WipeString(ownPrivate);
+    if (!haveKeys) {
+        if (error->empty()) *error = "could not load Satchel encryption keys";
+        return false;
+    }
+    qx::StoreEncryptionKey(senderHandle, ownPublic, static_cast<int64_t>(std::time(nullptr)));
+
+    const std::string recipientKey = qx::LookupEncryptionKey(recipientHandle);
+    if (recipientKey.empty()) {
+        *error = "no encryption key on file for @" + qx::NormalizeHandle(recipientHandle) +
+                 ". They need to join a channel once with this version so their key is published.";
+        return false;
+    }
+
+    qx::Bytes key(kMessageKeyBytes);
+    struct Wipe {
+        qx::Bytes& key;
+        ~Wipe() { qx::WipeBytes(key); }
+    } wipe{key};
+    if (RAND_priv_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+        *error = "RNG failed";
+        return false;
+    }
+    std::string wrapTo, wrapMe;
+    if (!EciesEncryptHex(key, recipientKey, &wrapTo) || !EciesEncryptHex(key, ownPublic, &wrapMe)) {
+        *error = "failed to wrap direct-message key";
+        return false;
+    }
+    for (size_t i = 0; i < parts.size() && !parts[i].empty(); ++i) {
+        const std::string part = AesCbcEncryptHex(parts[i], key);
+        if (part.empty()) {
+            *error = "failed to encrypt direct message";
+            return false;
+        }
+        record["pmessage" + std::to_string(i + 1)] = part;
+    }
+    record["enc_v"] = 2;
+    record["enc_pub"] = ownPublic;
+    record["wrap_to"] = wrapTo;
+    record["wrap_me"] = wrapMe;
+    return true;
+}
+
+}  // namespace relay

@@ -1,0 +1,135 @@
+#include "relay/ecies.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "wallet/hash.h"
+#include "wallet/keys.h"
+#include "wallet/openssl_util.h"
+#include "wallet/wipe.h"
+
+namespace relay {
+namespace {
+
+using namespace qx::ossl;
+
+constexpr char kMagic[] = "BIE1";
+constexpr int kEphemeralDraws = 8;
+
+struct CipherCtxFree {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
+// Wipes a fixed buffer on every way out of a scope.
+template <size_t N>
+struct Secret {
+    std::array<uint8_t, N> bytes{};
+    ~Secret() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+bool CbcEncrypt(const EVP_CIPHER* cipher, const uint8_t* key, const uint8_t* iv, const uint8_t* data, size_t size,
+                qx::Bytes& out) {
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_EncryptInit_ex2(ctx.get(), cipher, key, iv, nullptr) != 1) return false;
+    const size_t start = out.size();
+    out.resize(start + size + 16);
+    int written = 0, last = 0;
+    if (EVP_EncryptUpdate(ctx.get(), out.data() + start, &written, data, static_cast<int>(size)) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), out.data() + start + written, &last) != 1)
+        return false;
+    out.resize(start + static_cast<size_t>(written + last));
+    return true;
+}
+
+// Recipient key text as bytes: blanks removed, "0x" dropped, either case.
+qx::Bytes RecipientKeyBytes(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') digits += c;
+    if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
+    return qx::HexDecode(digits);
+}
+
+// A random scalar in [1, n-1]; false when the random source fails or every
+// draw was out of range.
+bool DrawEphemeral(const EC_GROUP* group, Secret<32>& k) {
+    const BIGNUM* order = EC_GROUP_get0_order(group);
+    for (int draw = 0; draw < kEphemeralDraws; ++draw) {
+        if (RAND_priv_bytes(k.bytes.data(), static_cast<int>(k.bytes.size())) != 1) return false;
+        Bn value = SecretBn();
+        if (!value || !BN_bin2bn(k.bytes.data(), static_cast<int>(k.bytes.size()), value.get())) return false;
+        if (!BN_is_zero(value.get()) && BN_cmp(value.get(), order) < 0) return true;
+    }
+    return false;
+}
+
+// S = k * R, compressed.
+bool SharedPoint(const EC_GROUP* group, const qx::Bytes& recipient, const Secret<32>& k, Secret<33>& shared) {
+    BnCtx ctx(BN_CTX_secure_new());
+    Point r(EC_POINT_new(group)), s(EC_POINT_new(group));
+    Bn scalar = SecretBn();
+    if (!ctx || !r || !s || !scalar) return false;
+    if (EC_POINT_oct2point(group, r.get(), recipient.data(), recipient.size(), ctx.get()) != 1) return false;
+    if (!BN_bin2bn(k.bytes.data(), static_cast<int>(k.bytes.size()), scalar.get()) ||
+        EC_POINT_mul(group, s.get(), nullptr, r.get(), scalar.get(), ctx.get()) != 1 ||
+        EC_POINT_is_at_infinity(group, s.get()))
+        return false;
+    return EC_POINT_point2oct(group, s.get(), POINT_CONVERSION_COMPRESSED, shared.bytes.data(), shared.bytes.size(),
+                              ctx.get()) == shared.bytes.size();
+}
+
+}  // namespace
+
+bool EciesEncryptHex(const qx::Bytes& plaintext, const std::string& recipientPublicKeyHex, std::string* out) {
+    const qx::Bytes recipient = RecipientKeyBytes(recipientPublicKeyHex);
+    if (recipient.size() != 33 && recipient.size() != 65) return false;
+    Group group = Secp256k1();
+    if (!group) return false;
+
+    Secret<32> k;
+    if (!DrawEphemeral(group.get(), k)) return false;
+    const std::optional<qx::PublicKeyBytes> ephemeral = qx::PublicKeyOf(k.bytes.data());
+    Secret<33> shared;
+    if (!ephemeral || !SharedPoint(group.get(), recipient, k, shared)) return false;
+
+    // SHA-512 of the shared point: IV, AES key, MAC key.
+    Secret<64> h;
+    unsigned int hashSize = 0;
+    if (EVP_Digest(shared.bytes.data(), shared.bytes.size(), h.bytes.data(), &hashSize, EVP_sha512(), nullptr) != 1 ||
+        hashSize != h.bytes.size())
+        return false;
+
+    qx::Bytes message(kMagic, kMagic + 4);
+    message.insert(message.end(), ephemeral->begin(), ephemeral->end());
+    if (!CbcEncrypt(EVP_aes_128_cbc(), h.bytes.data() + 16, h.bytes.data(), plaintext.data(), plaintext.size(),
+                    message))
+        return false;
+    std::array<uint8_t, 32> tag{};
+    size_t tagSize = 0;
+    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, h.bytes.data() + 32, 32, message.data(), message.size(),
+                   tag.data(), tag.size(), &tagSize) ||
+        tagSize != tag.size())
+        return false;
+    message.insert(message.end(), tag.begin(), tag.end());
+    *out = qx::HexEncode(message);
+    return true;
+}
+
+std::string AesCbcEncryptHex(const std::string& plaintext, const qx::Bytes& key32) {
+    if (key32.size() != 32) return {};
+    std::array<uint8_t, 16> iv{};
+    if (RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1) return {};
+    qx::Bytes out(iv.begin(), iv.end());
+    if (!CbcEncrypt(EVP_aes_256_cbc(), key32.data(), iv.data(), reinterpret_cast<const uint8_t*>(plaintext.data()),
+                    plaintext.size(), out))
+        return {};
+    return qx::HexEncode(out);
+}
+
+}  // namespace relay
