@@ -48,7 +48,8 @@ TEST_F(DevnetPlatform, ClaimsOwnAliasesAndFeedTheDirectory) {
     ASSERT_TRUE(entry);
     EXPECT_EQ((*entry)["pubkey"], alice.publicKey);
     EXPECT_EQ(devnet.Get("/api/bsvalias/id/Alice@ARCADE.orbweave.test").Json()["pubkey"], alice.publicKey);
-    EXPECT_EQ(devnet.Get("/api/bsvalias/id/operator@arcade.orbweave.test").Json()["pubkey"],
+    const std::string operatorHandle = cfg::GetConfig().operatorHandle;
+    EXPECT_EQ(devnet.Get("/api/bsvalias/id/" + operatorHandle + "@arcade.orbweave.test").Json()["pubkey"],
               devnet::kOperatorPublicKey);
 
     nlohmann::json tampered = ClaimBody(alice, "alice", 1003);
@@ -74,7 +75,7 @@ TEST_F(DevnetPlatform, ClaimsOwnAliasesAndFeedTheDirectory) {
         {"an older claim replayed", ClaimBody(alice, "alice", 999), 409, "newer claim"},
         {"upper case alias", ClaimBody(alice, "Alice", 1005), 400, "alias"},
         {"ts as text", badTs, 400, "ts"},
-        {"the operator's alias", ClaimBody(mallory, "operator", 2000), 409, "already taken"},
+        {"the operator's alias", ClaimBody(mallory, operatorHandle, 2000), 409, "already taken"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
