@@ -53,7 +53,8 @@ bool CreateDirectoryTables(Store& store, const std::string& operatorAlias, const
                  error)) {
         return false;
     }
-    if (ReadMeta(store, "operator_seeded")) return true;
+    // Seeded on every start, so a changed handle is published too; an alias
+    // or role already on record is left as it is.
     WriteTransaction write(store);
     {
         Query alias(store,
@@ -61,8 +62,7 @@ bool CreateDirectoryTables(Store& store, const std::string& operatorAlias, const
                     "VALUES(?1, ?2, '', '', '', '', 0)");
         Query identity(store,
                        "INSERT OR IGNORE INTO identities(pubkey, frozen, note, role) VALUES(?1, 0, '', 'operator')");
-        if (!alias.Bind(1, operatorAlias).Bind(2, operatorKey).Run() || !identity.Bind(1, operatorKey).Run() ||
-            !WriteMeta(store, "operator_seeded", "1")) {
+        if (!alias.Bind(1, operatorAlias).Bind(2, operatorKey).Run() || !identity.Bind(1, operatorKey).Run()) {
             *error = std::string("cannot seed the operator's identity: ") + sqlite3_errmsg(store.db);
             return false;
         }

@@ -18,8 +18,8 @@ namespace devnet {
 // "orbweave devnet operator"); reports are encrypted to the operator's handle.
 inline constexpr char kOperatorPublicKey[] = "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72";
 
-// Creates the tables; on the first start also records `operatorAlias` as
-// owned by `operatorKey` with the role "operator".
+// Creates the tables and records `operatorAlias` as owned by `operatorKey`
+// with the role "operator", unless the alias or the key is already on record.
 bool CreateDirectoryTables(Store& store, const std::string& operatorAlias, const std::string& operatorKey,
                            std::string* error);
 
