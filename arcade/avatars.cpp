@@ -1,0 +1,72 @@
+#include "arcade/avatars.h"
+
+#include <mutex>
+#include <set>
+
+#include "config/config.h"
+#include "net/fetch.h"
+#include "relay/fields.h"
+
+namespace wyrm {
+namespace {
+
+struct AvatarMap {
+    std::mutex mutex;
+    std::map<std::string, std::string> bytes;
+};
+
+AvatarMap& TheAvatars() {
+    static AvatarMap avatars;
+    return avatars;
+}
+
+bool IsHttps(const std::string& text) { return text.rfind("https://", 0) == 0; }
+
+}  // namespace
+
+std::string AvatarKey(const BoardEntry& entry) {
+    std::string key = entry.handle.empty() ? entry.paymail : entry.handle;
+    key = key.substr(0, key.find('@'));
+    return key.empty() ? entry.pay_addr : key;
+}
+
+std::string AvatarUrl(const std::string& key) {
+    if (key.empty() || key[0] == '1') return {};
+    const cfg::Config& config = cfg::GetConfig();
+    const std::optional<nlohmann::json> profile =
+        net::FetchJson(cfg::PlatformUrl("/api/bsvalias/public-profile/" + key + "@" + config.paymailDomain));
+    if (!profile) return {};
+    const std::string avatar = relay::StringField(*profile, "avatar");
+    if (IsHttps(avatar)) return avatar;
+    std::string ord = relay::StringField(*profile, "ord");
+    if (ord.empty()) ord = relay::StringField(*profile, "origin");
+    if (ord.empty()) return {};
+    return IsHttps(ord) ? ord : config.ordinalsContentBase + ord;
+}
+
+void LoadAvatars(const std::vector<BoardEntry>& entries) {
+    AvatarMap& avatars = TheAvatars();
+    {
+        std::lock_guard<std::mutex> lock(avatars.mutex);
+        avatars.bytes.clear();
+    }
+    std::map<std::string, std::string> loaded;
+    std::set<std::string> tried;  // a name that failed once is not asked again in the same load
+    for (const BoardEntry& entry : entries) {
+        const std::string key = AvatarKey(entry);
+        if (key.empty() || !tried.insert(key).second) continue;
+        const std::string url = AvatarUrl(key);
+        if (url.empty()) continue;
+        std::optional<std::string> body = net::FetchText(url);
+        if (body && body->size() >= kMinAvatarBytes) loaded[key] = std::move(*body);
+    }
+    std::lock_guard<std::mutex> lock(avatars.mutex);
+    avatars.bytes = std::move(loaded);
+}
+
+std::map<std::string, std::string> AvatarBytes() {
+    std::lock_guard<std::mutex> lock(TheAvatars().mutex);
+    return TheAvatars().bytes;
+}
+
+}  // namespace wyrm

@@ -1,0 +1,247 @@
+#include "arcade/board.h"
+
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+
+#include "arcade/avatars.h"
+#include "arcade/board_cache.h"
+#include "arcade/board_fetch.h"
+#include "arcade/board_sources.h"
+#include "arcade/score_record.h"
+#include "arcade/week.h"
+#include "relay/fields.h"
+#include "relay/record.h"
+#include "wallet/wallet_file.h"
+
+namespace wyrm {
+namespace {
+
+using Json = nlohmann::json;
+using relay::IntField;
+using relay::StringField;
+
+ScoreRecord FromRecord(const std::string& txid, const Json& r) {
+    ScoreRecord s;
+    s.txid = txid;
+    s.game = StringField(r, "game");
+    s.handle = StringField(r, "handle");
+    if (s.handle.empty()) s.handle = StringField(r, "actor");
+    s.paymail = StringField(r, "paymail");
+    s.pubkey = StringField(r, "pubkey", "publicKey");
+    s.pay_addr = StringField(r, "pay_addr");
+    s.entry = StringField(r, "entry");
+    s.score = IntField(r, "score");
+    s.week = IntField(r, "week");
+    s.ts = IntField(r, "ts");
+    return s;
+}
+
+BoardEntry ToEntry(const ScoreRecord& s) {
+    BoardEntry e;
+    e.pubkey = s.pubkey;
+    e.handle = s.handle;
+    e.paymail = s.paymail;
+    e.pay_addr = s.pay_addr;
+    e.game = s.game;
+    e.entry = s.entry;
+    e.txid = s.txid;
+    e.score = s.score;
+    e.ts = s.ts;
+    return e;
+}
+
+void SortAndCut(std::vector<BoardEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), BoardOrder);
+    if (entries.size() > kMaxBoardEntries) entries.resize(kMaxBoardEntries);
+}
+
+// The looks of `ids`: from the cache where it knows the transaction, else
+// fetched side by side. The cache is brought up to date with what was learnt
+// and keeps only the ids of this load, so it never outgrows one board.
+std::vector<TxLook> LookAtIds(const std::vector<std::string>& ids, const BoardLoadOptions& options) {
+    // With no ids (no network, say) there is nothing to learn and nothing to drop.
+    if (!options.useCache || ids.empty()) return LookAtTransactions(ids, options.fetchThreads);
+    const BoardCache cached = ReadBoardCache();
+    std::vector<TxLook> looks(ids.size());
+    std::vector<std::string> missing;
+    std::vector<size_t> missingAt;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto it = cached.find(ids[i]);
+        if (it == cached.end()) {
+            missing.push_back(ids[i]);
+            missingAt.push_back(i);
+        } else if (it->second.hasRecord) {
+            looks[i] = {TxLook::Kind::Record, it->second.record};
+        } else {
+            looks[i].kind = TxLook::Kind::NoRecord;
+        }
+    }
+    std::vector<TxLook> fetched = LookAtTransactions(missing, options.fetchThreads);
+    for (size_t j = 0; j < fetched.size(); ++j) looks[missingAt[j]] = std::move(fetched[j]);
+
+    BoardCache next;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (looks[i].kind == TxLook::Kind::Unfetched) continue;
+        CachedTx& entry = next[ids[i]];
+        entry.hasRecord = looks[i].kind == TxLook::Kind::Record;
+        if (entry.hasRecord) {
+            // The board never reads the tape; verify-board fetches it anew.
+            entry.record = looks[i].record;
+            entry.record.erase("tape");
+        }
+    }
+    if (next.size() != cached.size() ||
+        !std::equal(next.begin(), next.end(), cached.begin(), [](const auto& a, const auto& b) {
+            return a.first == b.first && a.second.hasRecord == b.second.hasRecord;
+        }))
+        WriteBoardCache(next);
+    return looks;
+}
+
+// Merges one of the player's own scores into the week's entries.
+void Merge(std::vector<BoardEntry>& entries, const std::string& paymail, const std::string& address, int64_t score,
+           const std::string& txid) {
+    if (score < 1) return;
+    const bool known = std::any_of(entries.begin(), entries.end(), [&](const BoardEntry& e) {
+        if (!txid.empty()) return e.txid == txid;
+        return e.score == score && (e.paymail == paymail || e.pay_addr == address);
+    });
+    if (known) return;
+    BoardEntry e;
+    e.handle = paymail;
+    e.paymail = paymail;
+    e.pay_addr = address;
+    e.game = kGameName;
+    e.score = score;
+    e.txid = txid;
+    e.ts = 0;
+    entries.push_back(std::move(e));
+}
+
+// The current run's score: pending, else the finished run's own.
+int64_t CurrentRunScore(const BoardRunState& run) {
+    if (run.pendingScore >= 1) return run.pendingScore;
+    if (run.phase == RunPhase::Finished || run.phase == RunPhase::Recorded) return run.currentScore;
+    return run.pendingScore;
+}
+
+qx::WalletSummary ConnectedWallet() {
+    std::lock_guard<std::mutex> lock(qx::WalletMutex());
+    return qx::WalletInfo(qx::ProcessWallet());
+}
+
+struct BestCandidate {
+    std::string txid, payAddr, paymail;
+    int64_t score = 0, ts = 0;
+};
+
+BestCandidate CandidateFrom(const Json& item) {
+    return {StringField(item, "txid"), StringField(item, "pay_addr"), StringField(item, "paymail"),
+            IntField(item, "score"), IntField(item, "ts")};
+}
+
+void Consider(WeeklyBoard& board, const BestCandidate& c) {
+    if (c.score <= 0) return;
+    if (board.hasBest && c.score < board.best.score) return;
+    if (board.hasBest && c.score == board.best.score && !(c.ts > board.best.ts || board.best.txid.empty())) return;
+    BoardEntry e;
+    e.handle = c.paymail;
+    e.paymail = c.paymail;
+    e.pay_addr = c.payAddr;
+    e.game = kGameName;
+    e.txid = c.txid;
+    e.score = c.score;
+    e.ts = c.ts;
+    board.best = std::move(e);
+    board.hasBest = true;
+}
+
+}  // namespace
+
+bool BoardOrder(const BoardEntry& a, const BoardEntry& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.ts > b.ts;
+}
+
+bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options) {
+    board.entries.clear();
+    board.best = {};
+    board.hasBest = false;
+    const int64_t now = options.now != 0 ? options.now : static_cast<int64_t>(std::time(nullptr));
+    const int64_t weekStart = WeekStart(now);
+    board.weekKey = WeekKey(weekStart);
+
+    const std::vector<std::string> ids = CollectRecordTxids();
+    const std::vector<TxLook> looks = LookAtIds(ids, options);
+    std::vector<ScoreRecord> kept;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        // The writer's key is checked on every load: the directory may have
+        // changed hands since the record was first seen.
+        if (looks[i].kind == TxLook::Kind::Record && relay::CheckRecordWriter(looks[i].record))
+            kept.push_back(FromRecord(ids[i], looks[i].record));
+    }
+
+    for (const ScoreRecord& s : kept) {
+        if (s.week != weekStart || s.score < 1) continue;
+        if (std::any_of(board.entries.begin(), board.entries.end(),
+                        [&](const BoardEntry& e) { return e.txid == s.txid; }))
+            continue;
+        board.entries.push_back(ToEntry(s));
+    }
+    SortAndCut(board.entries);
+
+    for (const ScoreRecord& s : kept) {
+        if (s.score <= 0 || s.game != kGameName) continue;
+        if (!board.hasBest || s.score > board.best.score || (s.score == board.best.score && s.ts > board.best.ts)) {
+            board.best = ToEntry(s);
+            board.hasBest = true;
+        }
+    }
+    board.message = board.entries.empty() ? (board.hasBest ? kNoScoresThisWeek : kNoScoresPosted) : "";
+    return board.hasBest;
+}
+
+void MergeLocalScores(WeeklyBoard& board, const BoardRunState& run, int64_t weekStart) {
+    if (run.weekScores.is_array()) {
+        for (const Json& item : run.weekScores) {
+            if (!item.is_object() || IntField(item, "week") != weekStart) continue;
+            Merge(board.entries, StringField(item, "paymail"), StringField(item, "pay_addr"), IntField(item, "score"),
+                  StringField(item, "txid"));
+        }
+    }
+    const int64_t score = CurrentRunScore(run);
+    if (score >= 1) {
+        const qx::WalletSummary wallet = ConnectedWallet();
+        Merge(board.entries, wallet.paymail, wallet.address, score, run.recordTxid);
+    }
+    SortAndCut(board.entries);
+}
+
+void MergeLocalBest(WeeklyBoard& board, const BoardRunState& run) {
+    if (run.bestEver.is_object()) Consider(board, CandidateFrom(run.bestEver));
+    if (run.weekScores.is_array()) {
+        for (const Json& item : run.weekScores)
+            if (item.is_object()) Consider(board, CandidateFrom(item));
+    }
+    const int64_t score = CurrentRunScore(run);
+    if (score > 0) {
+        const qx::WalletSummary wallet = ConnectedWallet();
+        Consider(board, {run.recordTxid, wallet.address, wallet.paymail, score, 0});
+    }
+}
+
+WeeklyBoard BoardWorker(const BoardRunState& run, const BoardLoadOptions& options) {
+    BoardLoadOptions fixed = options;
+    if (fixed.now == 0) fixed.now = static_cast<int64_t>(std::time(nullptr));
+    WeeklyBoard board;
+    CollectWeeklyScores(board, fixed);
+    MergeLocalScores(board, run, WeekStart(fixed.now));
+    MergeLocalBest(board, run);
+    std::vector<BoardEntry> avatars = board.entries;
+    if (board.hasBest) avatars.push_back(board.best);
+    LoadAvatars(avatars);
+    return board;
+}
+
+}  // namespace wyrm

@@ -1,0 +1,78 @@
+// The weekly board: this week's verified score records read from the chain,
+// in board order, with the highest score of all weeks, the player's own
+// scores that the chain does not show yet, and the avatars of the names on
+// it. Runs on the board worker; nothing here touches the window.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "game/run_driver.h"
+
+namespace wyrm {
+
+inline constexpr size_t kMaxBoardEntries = 20;
+// Transactions looked at side by side during a load.
+inline constexpr int kBoardFetchThreads = 8;
+
+inline constexpr const char* kNoScoresThisWeek = "No scores for this week yet.";
+inline constexpr const char* kNoScoresPosted = "No scores posted yet.";
+
+// One valid record read from the chain.
+struct ScoreRecord {
+    std::string txid, game, handle, paymail, pubkey, pay_addr, entry;
+    int64_t score = 0, week = 0, ts = 0;
+};
+
+// A line of the board, and the best-ever entry.
+struct BoardEntry {
+    std::string pubkey, handle, paymail, pay_addr, game, entry, txid;
+    int64_t score = 0;
+    int64_t ts = 0;
+    uint8_t flags[4] = {0, 0, 0, 0};
+};
+
+struct WeeklyBoard {
+    std::vector<BoardEntry> entries;  // at most kMaxBoardEntries, in board order
+    BoardEntry best;
+    bool hasBest = false;
+    std::string weekKey;
+    std::string message;  // shown instead of the list; empty when there are entries
+};
+
+// The current run's values, copied on the UI thread when a load starts so
+// the worker never reads the live state.
+struct BoardRunState {
+    int64_t pendingScore = 0;
+    RunPhase phase = RunPhase::Idle;
+    int64_t currentScore = 0;   // the run's score as the simulation has it
+    std::string recordTxid;     // empty until the score record has succeeded
+    nlohmann::json weekScores;  // the UI state's "week_scores"
+    nlohmann::json bestEver;    // the UI state's "best_ever"
+};
+
+struct BoardLoadOptions {
+    int fetchThreads = kBoardFetchThreads;  // 1: one transaction after another
+    bool useCache = true;                   // read and update the board cache file
+    int64_t now = 0;                        // Unix seconds; 0: the clock
+};
+
+// Higher score first; between equal scores the later ts first.
+bool BoardOrder(const BoardEntry& a, const BoardEntry& b);
+
+// Fills entries, best, hasBest, weekKey and message from the chain; returns hasBest.
+bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options = {});
+
+// The player's scores of this week from the UI state, and the current run's
+// score, with the connected wallet's paymail and address; board order, first 20.
+void MergeLocalScores(WeeklyBoard& board, const BoardRunState& run, int64_t weekStart);
+// The best ever from the UI state's best_ever, every week_scores element and
+// the current run.
+void MergeLocalBest(WeeklyBoard& board, const BoardRunState& run);
+
+// A whole load as the board worker makes it: collect, both merges, avatars.
+WeeklyBoard BoardWorker(const BoardRunState& run, const BoardLoadOptions& options = {});
+
+}  // namespace wyrm

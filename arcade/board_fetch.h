@@ -1,0 +1,25 @@
+// Looking at the record transactions of a board load side by side: fetch,
+// take out the score record and check its signature, a bounded number of
+// transactions at a time.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace wyrm {
+
+struct TxLook {
+    enum class Kind {
+        Unfetched,  // neither source answered: ask again next load
+        NoRecord,   // no score record of this game with a valid signature
+        Record,     // `record` holds one whose signature verified
+    };
+    Kind kind = Kind::Unfetched;
+    nlohmann::json record;
+};
+
+// One result per id, in the ids' order; at most `threads` requests at once.
+std::vector<TxLook> LookAtTransactions(const std::vector<std::string>& ids, int threads);
+
+}  // namespace wyrm

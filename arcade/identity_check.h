@@ -1,0 +1,15 @@
+// Whether the platform has frozen the connected wallet's identity; Play
+// takes no entry fee from a frozen one. Fails open: no answer is not frozen.
+#pragma once
+
+#include <string>
+
+namespace wyrm {
+
+inline constexpr const char* kIdentityFrozen = "This identity is frozen. No play.";
+
+// Asks the platform about the wallet's identity key (an HD wallet's identity
+// key, a single-key wallet's own key). *note gets the platform's note.
+bool CheckIdentityFrozen(std::string* note);
+
+}  // namespace wyrm

@@ -1,0 +1,26 @@
+// Sending a report to the operator: the "report" record with the text
+// encrypted to the operator's handle, signed, and paid for with the report
+// fee. The Report window shows the texts; the payment runs on a worker.
+#pragma once
+
+#include <string>
+
+namespace wyrm {
+
+inline constexpr const char* kReportTitle = "Report";
+inline constexpr const char* kReportEncryptFailed = "Could not encrypt the report.";
+inline constexpr const char* kReportSignFailed = "Could not sign the report.";
+inline constexpr const char* kReportSending = "Sending report in Satchel...";
+inline constexpr const char* kReportSent = "Report sent. ";
+
+struct ReportPayload {
+    bool ok = false;
+    std::string error;    // the message box text when !ok
+    std::string payload;  // the compact record to pay for
+};
+
+// The record of a report (`text`: trimmed UTF-8, at most 2000 bytes), its
+// text encrypted to the operator and signed. Nothing is paid here.
+ReportPayload SendReport(const std::string& text);
+
+}  // namespace wyrm
