@@ -1,0 +1,72 @@
+#include "panel_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/texts.h"
+
+namespace app {
+
+std::string FormatAmount(int64_t satoshis) {
+    // The magnitude is taken unsigned so that the most negative amount prints too.
+    const uint64_t magnitude = satoshis < 0 ? 0 - static_cast<uint64_t>(satoshis) : static_cast<uint64_t>(satoshis);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%08" PRIu64, satoshis < 0 ? "-" : "", magnitude / 100000000,
+                  magnitude % 100000000);
+    return text;
+}
+
+std::string WalletLineText(const WalletView& wallet) {
+    if (!wallet.connected) return text::kWalletNotConnected;
+    if (!wallet.paymail.empty()) return text::kWalletPrefix + wallet.paymail;
+    if (!wallet.address.empty()) return text::kWalletPrefix + wallet.address;
+    return text::kWalletConnected;
+}
+
+std::string BalanceLineText(const WalletView& wallet) {
+    if (!wallet.connected) return text::kBalanceNone;
+    if (!wallet.balance) return text::kBalancePending;
+    return text::kBalancePrefix + FormatAmount(*wallet.balance) + text::kBsvSuffix;
+}
+
+std::string BalanceAnswerText(bool ok, int64_t satoshis) {
+    if (!ok) return text::kBalanceMiss;
+    return text::kBalancePrefix + FormatAmount(satoshis) + text::kBsvSuffix;
+}
+
+std::string PotLineText(int64_t potSats, const std::string& potError) {
+    if (potSats >= 0) return text::kPotPrefix + FormatAmount(potSats) + text::kBsvSuffix;
+    if (!potError.empty()) return text::kPotMiss;
+    return text::kPotNone;
+}
+
+std::string BuildText(int64_t build) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(build < 0 ? 1 : build) / 1000.0);
+    return text;
+}
+
+std::string VersionLabelText(bool updateAvailable, const std::string& downloadPage) {
+    if (updateAvailable) return text::kUpdateAvailablePrefix + downloadPage;
+    return text::kVersionPrefix + BuildText(kThisBuild);
+}
+
+std::string ExtractTxid(std::string_view reply) {
+    size_t run = 0;
+    for (size_t i = 0; i < reply.size(); ++i) {
+        run = std::isxdigit(static_cast<unsigned char>(reply[i])) ? run + 1 : 0;
+        if (run == 64) return std::string(reply.substr(i + 1 - 64, 64));
+    }
+    return {};
+}
+
+bool IsSuccessReply(std::string_view reply) { return reply.substr(0, 7) == "success"; }
+
+wyrm::Rgb BlendColour(wyrm::Rgb a, wyrm::Rgb b, int t) {
+    auto mix = [t](int x, int y) { return static_cast<uint8_t>(std::clamp((x * (255 - t) + y * t) / 255, 0, 255)); };
+    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
+
+}  // namespace app

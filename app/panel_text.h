@@ -1,0 +1,47 @@
+// The texts of the panel's information lines, amounts in coins, the build
+// number as people read it, and the colour blend of the drawn controls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/tables.h"
+
+namespace app {
+
+// Satoshis as coins with eight decimals and a leading "-" when negative:
+// 5000 reads 0.00005000.
+std::string FormatAmount(int64_t satoshis);
+
+// What the wallet lines show for a wallet.
+struct WalletView {
+    bool connected = false;
+    std::string address;
+    std::string paymail;
+    std::optional<int64_t> balance;  // the figure the panel may show, when there is one
+};
+
+std::string WalletLineText(const WalletView& wallet);
+std::string BalanceLineText(const WalletView& wallet);
+// The balance line once the balance worker has answered.
+std::string BalanceAnswerText(bool ok, int64_t satoshis);
+// The pot line for the last lookup (-1: none or failed).
+std::string PotLineText(int64_t potSats, const std::string& potError);
+
+// This build's number; the update check compares against it.
+inline constexpr int kThisBuild = 1;
+// A build number as a version: number / 1000 with three decimals (below 0
+// counts as 1), so build 1 reads 0.001.
+std::string BuildText(int64_t build);
+std::string VersionLabelText(bool updateAvailable, const std::string& downloadPage);
+
+// The first run of 64 hex digits in a reply line; empty when there is none.
+std::string ExtractTxid(std::string_view reply);
+bool IsSuccessReply(std::string_view reply);
+
+// Per channel (a * (255 - t) + b * t) / 255, clamped to 0..255.
+wyrm::Rgb BlendColour(wyrm::Rgb a, wyrm::Rgb b, int t);
+
+}  // namespace app

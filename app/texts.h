@@ -1,0 +1,51 @@
+// The words the main window shows, kept in one place so that every screen
+// says the same thing the same way.
+#pragma once
+
+namespace app::text {
+
+inline constexpr const char* kWindowTitle = "Wyrmstrike";
+inline constexpr const char* kSubtitle = "Orbweave Arcade";
+
+inline constexpr const char* kConnect = "Connect";
+inline constexpr const char* kConnected = "Connected";
+inline constexpr const char* kUnbind = "Unbind";
+inline constexpr const char* kPlay = "Play  5000 sats";
+inline constexpr const char* kRecordScore = "Record score";
+inline constexpr const char* kWeeklyTopScores = "Weekly top scores";
+inline constexpr const char* kHelp = "Help";
+inline constexpr const char* kClose = "Close";
+inline constexpr const char* kReport = "Report";
+
+inline constexpr const char* kWalletNotConnected = "Wallet: not connected";
+inline constexpr const char* kWalletPrefix = "Wallet: ";
+inline constexpr const char* kWalletConnected = "Wallet: connected";
+inline constexpr const char* kBalanceNone = "Satchel balance:  -";
+inline constexpr const char* kBalancePrefix = "Satchel balance:  ";
+inline constexpr const char* kBalancePending = "Satchel balance:  \u2026";
+inline constexpr const char* kBalanceMiss = "Satchel balance:  (WhatsOnChain miss)";
+inline constexpr const char* kPotPrefix = "Current weekly pot:  ";
+inline constexpr const char* kPotMiss = "Current weekly pot:  (lookup miss)";
+inline constexpr const char* kPotNone = "Current weekly pot:  -";
+inline constexpr const char* kBsvSuffix = " BSV";
+
+inline constexpr const char* kStatusStart = "Connect Satchel, then Play.";
+inline constexpr const char* kStatusPaused = "Paused.";
+inline constexpr const char* kStatusBack = "Back.";
+inline constexpr const char* kStatusRunKeys = "Left / Right move. Space fire. X laser. P pause.";
+inline constexpr const char* kStatusGameOver = "Game over. Record this score on-chain (1 sat).";
+inline constexpr const char* kStatusAlreadyWorking = "Already working...";
+inline constexpr const char* kStatusUnbindDuringRun = "Finish or close the run before unbinding.";
+inline constexpr const char* kStatusUnbound = "Unbound. Connect again to pick a wallet in Satchel.";
+inline constexpr const char* kStatusConnected = "Connected. Play when you are funded.";
+inline constexpr const char* kStatusConnectFailed = "Connect failed.";
+inline constexpr const char* kStatusEntered = "Entered. Blocks incoming.";
+inline constexpr const char* kStatusReportSent = "Report sent. ";
+inline constexpr const char* kStatusScoreRecorded = "Score recorded. ";
+inline constexpr const char* kStatusPayFailed = "Pay failed.";
+
+inline constexpr const char* kVersionPrefix = "Version ";
+inline constexpr const char* kUpdateAvailablePrefix = "Update available, ";
+inline constexpr const char* kUpdateBoxTitle = "Wyrmstrike update";
+
+}  // namespace app::text

@@ -1,0 +1,176 @@
+#include "ui_state.h"
+
+#include "arcade/week.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+
+namespace app {
+namespace {
+
+using nlohmann::json;
+
+// An integer member, whatever its signedness; absent when missing or of another type.
+std::optional<int64_t> IntegerMember(const json& doc, const char* key) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return std::nullopt;
+    if (it->is_number_unsigned()) return static_cast<int64_t>(it->get<uint64_t>());
+    if (it->is_number_integer()) return it->get<int64_t>();
+    return std::nullopt;
+}
+
+bool BoolMember(const json& doc, const char* key, bool fallback) {
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+// A volume counts only when it is an integer of 0..100 (read unsigned, so a
+// negative one is out of range as well).
+int VolumeMember(const json& doc, const char* key, int fallback) {
+    const std::optional<int64_t> value = IntegerMember(doc, key);
+    return value && static_cast<uint64_t>(*value) <= 100 ? static_cast<int>(*value) : fallback;
+}
+
+std::string StringMember(const json& doc, const char* key) {
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool MemberEquals(const json& doc, const char* key, int64_t value) {
+    const std::optional<int64_t> member = IntegerMember(doc, key);
+    return member && *member == value;
+}
+
+json ScoreEntry(int64_t week, int64_t score, const ScoreOwner& owner, const std::string& txid, int64_t now) {
+    return json{{"week", week},
+                {"score", score},
+                {"paymail", owner.paymail},
+                {"pay_addr", owner.address},
+                {"txid", txid},
+                {"game", "wyrmstrike"},
+                {"ts", now}};
+}
+
+bool Overlaps(const WindowRect& a, const WindowRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+std::string UiStateFilePath() { return platform::DataFolderPath() + "/" + kUiStateFileName; }
+
+AudioSettings LoadUiState(UiStateFile& file, const std::string& path) {
+    file.path = path;
+    file.doc = json::object();
+    std::string text;
+    if (platform::ReadWholeFile(path, &text)) {
+        json parsed = json::parse(text, nullptr, false);
+        // Anything but an object is a damaged file: it would not take the
+        // settings when saved, so it is treated as absent and overwritten.
+        if (!parsed.is_discarded() && parsed.is_object()) file.doc = std::move(parsed);
+    }
+    AudioSettings audio;
+    audio.music = BoolMember(file.doc, "music", audio.music);
+    audio.sfx = BoolMember(file.doc, "sfx", audio.sfx);
+    audio.musicVolume = VolumeMember(file.doc, "music_vol", audio.musicVolume);
+    audio.sfxVolume = VolumeMember(file.doc, "sfx_vol", audio.sfxVolume);
+    return audio;
+}
+
+bool SaveUiState(UiStateFile& file, const AudioSettings& audio) {
+    file.doc["music"] = audio.music;
+    file.doc["sfx"] = audio.sfx;
+    file.doc["music_vol"] = audio.musicVolume;
+    file.doc["sfx_vol"] = audio.sfxVolume;
+    if (file.path.empty() || !platform::MakeFolders(platform::ParentFolder(file.path))) return false;
+    // Replaced whole: a crash mid-write must never cost the best-ever score.
+    const std::string text = file.doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return platform::WriteFileAtomically(file.path, text, 0600);
+}
+
+void SaveWindowPlacement(UiStateFile& file, const WindowRect& normal, bool maximised, const AudioSettings& audio) {
+    if (normal.w >= 80 && normal.h >= 80) {
+        file.doc["x"] = normal.x;
+        file.doc["y"] = normal.y;
+        file.doc["w"] = normal.w;
+        file.doc["h"] = normal.h;
+        file.doc["max"] = maximised;
+    }
+    SaveUiState(file, audio);
+}
+
+PlannedPlacement PlanWindowPlacement(const json& doc, const std::vector<WindowRect>& monitors) {
+    PlannedPlacement plan;
+    plan.maximise = false;
+    const auto x = IntegerMember(doc, "x"), y = IntegerMember(doc, "y");
+    const auto w = IntegerMember(doc, "w"), h = IntegerMember(doc, "h");
+    if (!x || !y) return plan;
+    const int64_t width = w && *w > 80 ? *w : 1320;
+    const int64_t height = h && *h > 80 ? *h : 1300;
+    const WindowRect saved{static_cast<int>(*x), static_cast<int>(*y), static_cast<int>(width),
+                           static_cast<int>(height)};
+    bool onMonitor = false;
+    for (const WindowRect& monitor : monitors) onMonitor = onMonitor || Overlaps(saved, monitor);
+    if (!onMonitor) return plan;
+    plan.positionValid = true;
+    plan.x = saved.x;
+    plan.y = saved.y;
+    plan.w = 1320;
+    plan.h = h && *h >= 400 ? static_cast<int>(std::max<int64_t>(*h, 1300)) : 1300;
+    plan.maximise = IsMaximisedSaved(doc);
+    return plan;
+}
+
+bool IsMaximisedSaved(const json& doc) { return BoolMember(doc, "max", false); }
+
+void RecordLocalScore(UiStateFile& file, int64_t score, const std::string& txid, const ScoreOwner& owner, int64_t now,
+                      const AudioSettings& audio) {
+    if (score < 1) return;
+    const int64_t week = wyrm::WeekStart(now);
+    json& list = file.doc["week_scores"];
+    if (!list.is_array()) list = json::array();
+
+    bool updated = false;
+    for (json& entry : list) {
+        if (!entry.is_object() || !MemberEquals(entry, "week", week)) continue;
+        const std::string entryTxid = StringMember(entry, "txid");
+        if (!txid.empty() && entryTxid == txid) {
+            entry["score"] = score;
+            entry["paymail"] = owner.paymail;
+            entry["pay_addr"] = owner.address;
+            entry["ts"] = now;
+            updated = true;
+            break;
+        }
+        // The game-over entry of the same run, recorded now: one entry, not two.
+        const std::string entryPaymail = StringMember(entry, "paymail");
+        const std::string entryAddress = StringMember(entry, "pay_addr");
+        const bool sameOwner = (!owner.paymail.empty() && owner.paymail == entryPaymail) ||
+                               (!owner.address.empty() && owner.address == entryAddress) ||
+                               (entryPaymail.empty() && entryAddress.empty());
+        if (entryTxid.empty() && MemberEquals(entry, "score", score) && sameOwner) {
+            entry["paymail"] = owner.paymail;
+            entry["pay_addr"] = owner.address;
+            entry["ts"] = now;
+            if (!txid.empty()) entry["txid"] = txid;
+            updated = true;
+            break;
+        }
+    }
+    if (!updated) list.push_back(ScoreEntry(week, score, owner, txid, now));
+
+    json thisWeek = json::array();
+    for (json& entry : list)
+        if (entry.is_object() && MemberEquals(entry, "week", week)) thisWeek.push_back(std::move(entry));
+    list = std::move(thisWeek);
+
+    json& best = file.doc["best_ever"];
+    const int64_t bestScore = best.is_object() ? IntegerMember(best, "score").value_or(0) : 0;
+    if (score > bestScore) {
+        best = ScoreEntry(week, score, owner, txid, now);
+    } else if (score == bestScore && best.is_object() && StringMember(best, "txid").empty() && !txid.empty()) {
+        best["txid"] = txid;
+    }
+    SaveUiState(file, audio);
+}
+
+}  // namespace app
