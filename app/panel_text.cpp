@@ -42,17 +42,6 @@ std::string PotLineText(int64_t potSats, const std::string& potError) {
     return text::kPotNone;
 }
 
-std::string BuildText(int64_t build) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(build < 0 ? 1 : build) / 1000.0);
-    return text;
-}
-
-std::string VersionLabelText(bool updateAvailable, const std::string& downloadPage) {
-    if (updateAvailable) return text::kUpdateAvailablePrefix + downloadPage;
-    return text::kVersionPrefix + BuildText(kThisBuild);
-}
-
 std::string ExtractTxid(std::string_view reply) {
     size_t run = 0;
     for (size_t i = 0; i < reply.size(); ++i) {

@@ -1,5 +1,5 @@
-// The texts of the panel's information lines, amounts in coins, the build
-// number as people read it, and the colour blend of the drawn controls.
+// The texts of the panel's information lines, amounts in coins, the reply
+// lines of wallet actions, and the colour blend of the drawn controls.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +29,6 @@ std::string BalanceLineText(const WalletView& wallet);
 std::string BalanceAnswerText(bool ok, int64_t satoshis);
 // The pot line for the last lookup (-1: none or failed).
 std::string PotLineText(int64_t potSats, const std::string& potError);
-
-// This build's number; the update check compares against it.
-inline constexpr int kThisBuild = 1;
-// A build number as a version: number / 1000 with three decimals (below 0
-// counts as 1), so build 1 reads 0.001.
-std::string BuildText(int64_t build);
-std::string VersionLabelText(bool updateAvailable, const std::string& downloadPage);
 
 // The first run of 64 hex digits in a reply line; empty when there is none.
 std::string ExtractTxid(std::string_view reply);

@@ -44,8 +44,6 @@ inline constexpr const char* kStatusReportSent = "Report sent. ";
 inline constexpr const char* kStatusScoreRecorded = "Score recorded. ";
 inline constexpr const char* kStatusPayFailed = "Pay failed.";
 
-inline constexpr const char* kVersionPrefix = "Version ";
-inline constexpr const char* kUpdateAvailablePrefix = "Update available, ";
 inline constexpr const char* kUpdateBoxTitle = "Wyrmstrike update";
 
 }  // namespace app::text

@@ -60,13 +60,7 @@ TEST(PanelText, ReplyTxidIsTheFirstRunOf64HexDigits) {
     EXPECT_FALSE(app::IsSuccessReply("succes"));
 }
 
-TEST(PanelText, BuildTextAndBlend) {
-    EXPECT_EQ(app::BuildText(1), "0.001");
-    EXPECT_EQ(app::BuildText(1234), "1.234");
-    EXPECT_EQ(app::BuildText(-1), "0.001");
-    EXPECT_EQ(app::VersionLabelText(false, "https://x/"), "Version 0.001");
-    EXPECT_EQ(app::VersionLabelText(true, "https://x/"), "Update available, https://x/");
-
+TEST(PanelText, BlendMixesEachChannel) {
     const wyrm::Rgb a{20, 100, 140}, b{255, 120, 40};
     const wyrm::Rgb half = app::BlendColour(a, b, 90);
     EXPECT_EQ(half.r, (20 * 165 + 255 * 90) / 255);
