@@ -58,6 +58,7 @@ SatchelWindow::SatchelWindow(QWidget* parent) : QWidget(parent) {
     wallets_->setObjectName("wallets");
     wallets_->setHorizontalHeaderLabels({"Name", "Address", "Paymail"});
     wallets_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    wallets_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);  // addresses whole
     wallets_->verticalHeader()->hide();
     wallets_->setSelectionBehavior(QAbstractItemView::SelectRows);
     wallets_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -38,7 +38,12 @@ protected:
         static int argc = 1;
         static char name[] = "gui_satchel";
         static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        app_ = new QApplication(argc, argv);
+    }
+    // Gone before the program's static objects, which Qt's may still use.
+    static void TearDownTestSuite() {
+        delete app_;
+        app_ = nullptr;
     }
 
     void SetUp() override {
@@ -57,6 +62,7 @@ protected:
         return window.findChild<QFrame*>(Q("request-" + id));
     }
 
+    static inline QApplication* app_ = nullptr;
     TempDataFolder temp_;
     QTimer watchdog_;
 };
