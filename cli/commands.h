@@ -9,5 +9,7 @@ int CmdTapeHash(int argc, char** argv);
 int CmdDerive(int argc, char** argv);
 int CmdConnect(int argc, char** argv);
 int CmdUnbind(int argc, char** argv);
+int CmdEnter(int argc, char** argv);
+int CmdStatus(int argc, char** argv);
 
 }  // namespace cli

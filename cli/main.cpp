@@ -24,7 +24,12 @@ constexpr const char* kUsage =
     "  connect\n"
     "      pair with a Satchel wallet as the game in this folder does (approve it in Satchel)\n"
     "  unbind\n"
-    "      forget the Satchel wallet this folder's game is paired with\n";
+    "      forget the Satchel wallet this folder's game is paired with\n"
+    "  enter\n"
+    "      pay a run's entry (2000 sats to the house, 3000 to the pot) from the paired wallet\n"
+    "      and print the payment's result line\n"
+    "  status\n"
+    "      refresh the paired wallet's coins and print its status as JSON\n";
 
 struct Command {
     const char* name;
@@ -34,6 +39,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"replay", cli::CmdReplay}, {"autoplay", cli::CmdAutoplay}, {"tape-hash", cli::CmdTapeHash},
     {"derive", cli::CmdDerive}, {"connect", cli::CmdConnect},   {"unbind", cli::CmdUnbind},
+    {"enter", cli::CmdEnter},   {"status", cli::CmdStatus},
 };
 
 }  // namespace

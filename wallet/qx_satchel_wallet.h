@@ -1,23 +1,38 @@
 // The shared wallet code of the game and Satchel in one include: keys and
-// hashes, HD derivation, the wallet file and state, transactions, and the
-// pairing files of the data folder.
+// hashes, HD derivation, the wallet file and state, transactions, coins,
+// balance, payments and broadcast, and the pairing files of the data folder.
 #pragma once
 
+#include "wallet/background_post.h"
+#include "wallet/balance.h"
 #include "wallet/base58.h"
+#include "wallet/broadcast.h"
+#include "wallet/coin_cache.h"
+#include "wallet/explorer_tx.h"
 #include "wallet/hash.h"
 #include "wallet/hd_key.h"
 #include "wallet/hex.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
 #include "wallet/mnemonic.h"
+#include "wallet/outpoint.h"
+#include "wallet/own_outputs.h"
+#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/data_folder.h"
+#include "wallet/pairing/host_claim.h"
 #include "wallet/pairing/listing_reserves.h"
 #include "wallet/pairing/registry.h"
 #include "wallet/pairing/sinks.h"
+#include "wallet/pay.h"
+#include "wallet/payment_notify.h"
 #include "wallet/script.h"
+#include "wallet/spendable.h"
+#include "wallet/spent_set.h"
 #include "wallet/transaction.h"
 #include "wallet/tx_builder.h"
+#include "wallet/utxo_fetch.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
 #include "wallet/wallet_state.h"
+#include "wallet/wallet_status.h"

@@ -7,6 +7,7 @@
 #include "wallet/keys.h"
 #include "wallet/mnemonic.h"
 #include "wallet/pairing/binding.h"
+#include "wallet/spent_set.h"
 #include "wallet/wallet_keys.h"
 #include "wallet/wipe.h"
 
@@ -186,8 +187,11 @@ bool LoadFile(WalletState& wallet, const std::string& path, const std::string& i
     wallet.boundWalletId = id;
     if (!file.doc.is_object()) return false;
     const auto mnemonic = file.doc.find("mnemonic");
-    if (mnemonic != file.doc.end() && mnemonic->is_string()) return LoadHd(wallet, file.doc);
-    return LoadSingleKey(wallet, file.doc);
+    const bool loaded = mnemonic != file.doc.end() && mnemonic->is_string() ? LoadHd(wallet, file.doc)
+                                                                            : LoadSingleKey(wallet, file.doc);
+    // Coins spent before a restart may still be listed by the explorer.
+    if (loaded) LoadSpentSet(wallet);
+    return loaded;
 }
 
 }  // namespace
@@ -298,6 +302,8 @@ void UnloadWallet(WalletState& wallet) {
     wallet.pendingChange.clear();
     wallet.lastRecordedSpendTxid.clear();
     wallet.utxoCache.clear();
+    wallet.ordinalsSnapshots.clear();
+    wallet.snapshotsStaleNs = 0;
 }
 
 }  // namespace qx

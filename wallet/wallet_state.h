@@ -50,6 +50,15 @@ struct PendingChange {
     std::string privateKey, publicKey;
 };
 
+// The outpoints of one address that hold inscriptions, as the ordinals
+// features last listed them; coin gathering only reads it.
+struct OrdinalsSnapshot {
+    std::string address;
+    std::unordered_set<std::string> outpoints;  // outpoint keys "txid:vout"
+    bool complete = false;
+    int64_t fetchedAtNs = 0;  // monotonic clock
+};
+
 inline constexpr size_t kRecvCounters = 6;
 inline constexpr size_t kReceiveCounter = 1;   // R: highest receive index in use
 inline constexpr size_t kOrdinalsCounter = 5;  // K: the ordinals index
@@ -88,6 +97,8 @@ struct WalletState {
     int64_t shownBalance = -1;      // L
     int64_t expectedBalance = -1;   // E
     int64_t lastPaymentNs = 0;
+    std::vector<OrdinalsSnapshot> ordinalsSnapshots;
+    int64_t snapshotsStaleNs = 0;  // when the ordinals features last marked the snapshots stale; 0: never
 
     uint32_t R() const { return recv[kReceiveCounter]; }
     uint32_t K() const { return recv[kOrdinalsCounter]; }

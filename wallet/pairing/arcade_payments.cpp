@@ -1,0 +1,69 @@
+#include "wallet/pairing/arcade_payments.h"
+
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "config/config.h"
+#include "wallet/base58.h"
+#include "wallet/pairing/connect.h"
+#include "wallet/pay.h"
+#include "wallet/script.h"
+#include "wallet/wallet_state.h"
+
+namespace qx {
+namespace {
+
+constexpr int64_t kHouseShare = 2000;
+constexpr int64_t kPotShare = 3000;
+constexpr int64_t kMarker = 1;
+constexpr int64_t kReportFee = 1000;
+
+constexpr const char* kNotConnected =
+    "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.";
+
+struct Payee {
+    const std::string& address;
+    int64_t amount;
+    const char* decodeFailure;
+};
+
+// The outputs to `payees` in order, then a data output when `payload` is
+// given; or the first payee's line whose address does not decode.
+std::string PayInOrder(std::initializer_list<Payee> payees, const std::string* payload = nullptr) {
+    std::unique_lock<std::mutex> lock(WalletMutex());
+    std::vector<TxOutput> outputs;
+    for (const Payee& payee : payees) {
+        const std::optional<Hash160> hash = DecodeAddress(payee.address);
+        if (!hash) return payee.decodeFailure;
+        outputs.push_back({payee.amount, P2pkhLockingScript(*hash)});
+    }
+    if (payload) outputs.push_back({0, DataOutputScript(Bytes(payload->begin(), payload->end()))});
+    return PayOutputs(lock, outputs);
+}
+
+}  // namespace
+
+std::string PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress) {
+    if (!IsSatchelConnected()) return kNotConnected;
+    return PayInOrder({{houseAddress, kHouseShare, "error: arcade house address decode failed."},
+                       {potAddress, kPotShare, "error: arcade pot address decode failed."}});
+}
+
+std::string PayScoreRecord(const std::string& oracleAddress, const std::string& payload) {
+    if (!IsSatchelConnected()) return kNotConnected;
+    if (payload.empty()) return "error: empty arcade score payload.";
+    return PayInOrder({{oracleAddress, kMarker, "error: arcade oracle decode failed."}}, &payload);
+}
+
+std::string PayReportFee(const std::string& payload) {
+    if (!IsSatchelConnected()) return kNotConnected;
+    if (payload.empty()) return "error: empty report payload.";
+    const cfg::Config& config = cfg::GetConfig();
+    return PayInOrder({{config.reportFeeAddress, kReportFee, "error: report fee address decode failed."},
+                       {config.reportOracleAddress, kMarker, "error: report oracle decode failed."}},
+                      &payload);
+}
+
+}  // namespace qx
