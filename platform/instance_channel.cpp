@@ -21,9 +21,17 @@ namespace {
 
 constexpr const char* kRaise = "raise\n";
 
-// Channels live in the user's runtime folder, one set per data folder, so a
-// test with a data folder of its own never meets the user's programs.
-std::string ChannelBase(const std::string& name) {
+// A channel's lock file lives in the data folder, so every data folder (a
+// test's own included) has its channels and nothing is left elsewhere; its
+// socket lives in the user's runtime folder, whose short path fits a socket
+// address, named after the data folder.
+std::string LockPath(const std::string& name) {
+    const std::string folder = DataFolderPath();
+    MakeFolders(folder);
+    return folder + "/" + name + ".lock";
+}
+
+std::string SocketPath(const std::string& name) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && *runtime ? runtime : "/tmp/orbweave-" + std::to_string(::getuid());
     MakeFolders(folder);
@@ -31,7 +39,7 @@ std::string ChannelBase(const std::string& name) {
     for (unsigned char c : DataFolderPath()) hash = (hash ^ c) * 16777619u;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-%08x", hash);
-    return folder + "/" + name + suffix;
+    return folder + "/" + name + suffix + ".sock";
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
@@ -54,8 +62,7 @@ struct flock WholeByte(short type) {
 }  // namespace
 
 bool ClaimInstance(const std::string& name, InstanceChannel& channel) {
-    const std::string base = ChannelBase(name);
-    const int lockFd = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lockFd = ::open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd < 0) return false;
     struct flock lock = WholeByte(F_WRLCK);
     if (::fcntl(lockFd, F_OFD_SETLK, &lock) != 0) {
@@ -63,7 +70,7 @@ bool ClaimInstance(const std::string& name, InstanceChannel& channel) {
         return false;
     }
     // We hold the lock, so any socket file left behind belongs to a process that is gone.
-    const std::string socketPath = base + ".sock";
+    const std::string socketPath = SocketPath(name);
     sockaddr_un address;
     const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     ::unlink(socketPath.c_str());
@@ -108,7 +115,7 @@ std::vector<std::string> TakeInstanceRequests(InstanceChannel& channel) {
 }
 
 bool InstanceRunning(const std::string& name) {
-    const int fd = ::open((ChannelBase(name) + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(LockPath(name).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
     struct flock lock = WholeByte(F_WRLCK);
     const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
@@ -119,7 +126,7 @@ bool InstanceRunning(const std::string& name) {
 bool RaiseRunningInstance(const std::string& name) {
     if (!InstanceRunning(name)) return false;
     sockaddr_un address;
-    if (!FillAddress(ChannelBase(name) + ".sock", address)) return false;
+    if (!FillAddress(SocketPath(name), address)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const bool sent =

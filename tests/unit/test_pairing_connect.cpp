@@ -111,7 +111,7 @@ TEST_F(ConnectTest, RepliesThatDoNotApprove) {
 }
 
 TEST_F(ConnectTest, WalletIdsThatAreNotPlainNamesAreRefused) {
-    for (const char* id : {"../w1", "w1/..", "a/b", "a\\\\b", "   ", "w\\u0001", ".."}) {
+    for (const char* id : {"../w1", "w1/..", "a/b", "a\\\\b", "   ", "w\\u0001", "..", "."}) {
         EXPECT_EQ(ReplyFor(std::string(R"({"ok": true, "wallet_id": ")") + id + "\"}"), "denied") << id;
         EXPECT_EQ(ReadBinding(), "") << id;
     }

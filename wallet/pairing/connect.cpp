@@ -34,7 +34,7 @@ bool IsSafeWalletId(const std::string& id) {
     size_t begin = 0, end = id.size();
     while (begin < end && (id[begin] == ' ' || id[begin] == '\t')) ++begin;
     while (end > begin && (id[end - 1] == ' ' || id[end - 1] == '\t')) --end;
-    if (begin == end || id.find("..") != std::string::npos) return false;
+    if (begin == end || id == "." || id.find("..") != std::string::npos) return false;
     for (unsigned char c : id)
         if (c < 32 || c == 127 || c == '/' || c == '\\') return false;
     return true;
