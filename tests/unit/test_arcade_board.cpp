@@ -1,0 +1,314 @@
+// The weekly board against a local TLS server in the place of the platform
+// and the explorer: where ids come from, which records count, board order,
+// the best ever, the cache of checked records, local merges and avatars.
+#include <gtest/gtest.h>
+
+#include "arcade/avatars.h"
+#include "arcade/board.h"
+#include "arcade/board_cache.h"
+#include "arcade/board_sources.h"
+#include "arcade/week.h"
+#include "tests/unit/records_fixture.h"
+#include "wallet/script.h"
+
+namespace {
+
+using namespace records_test;
+using nettest::Answer;
+
+constexpr int64_t kNow = 1767225600;  // Thursday 2026-01-01
+const int64_t kWeek = wyrm::WeekStart(kNow);
+const int64_t kLastWeek = kWeek - 7 * 86400;
+const std::string kOraclePath = "/oi/oracle/wyrmstrike/txids";
+const std::string kUnconfirmed = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9/unconfirmed/history";
+const std::string kUnspent = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9/unspent";
+const std::string kConfirmed = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9/confirmed/history";
+
+std::string Txid(int n) {
+    const qx::Hash256 h = qx::Sha256("board tx " + std::to_string(n));
+    return qx::HexEncode(h.data(), h.size());
+}
+
+class Board : public RecordsFixture {
+protected:
+    struct Row {
+        std::string writer;
+        int64_t score;
+        int64_t week;
+        int64_t ts;
+        std::string game = "wyrmstrike";
+    };
+
+    Json Record(const Row& row) {
+        Json r = {{"protocol", "Orb-Relay"},
+                  {"type", "arcade_score"},
+                  {"location", "arcade"},
+                  {"handle", row.writer},
+                  {"actor", row.writer},
+                  {"paymail", row.writer + "@" + host},
+                  {"game", row.game},
+                  {"score", row.score},
+                  {"week", row.week},
+                  {"entry", Txid(-1)},
+                  {"pay_addr", "1Pay"},
+                  {"tape", "0102"},
+                  {"tape_hash", std::string(64, 'a')},
+                  {"ts", row.ts}};
+        return Signed(KeyOf(row.writer), r);
+    }
+    Writer KeyOf(const std::string& name) {
+        const Writer w = WriterFor("board writer " + name);
+        Publish(name, w.publicKey);
+        return w;
+    }
+    // A transaction paying the oracle with the record in its second output.
+    static Json Tx(const std::string& txid, const Json& record) {
+        const std::string text = record.dump();
+        return {{"txid", txid},
+                {"vout",
+                 {{{"n", 0}, {"value", 1e-8}, {"scriptPubKey", {{"hex", "76a914" + std::string(40, '1') + "88ac"}}}},
+                  {{"n", 1},
+                   {"value", 0},
+                   {"scriptPubKey",
+                    {{"hex", qx::HexEncode(qx::DataOutputScript(qx::Bytes(text.begin(), text.end())))}}}}}}};
+    }
+    void Serve(const std::string& txid, const Json& record) {
+        server.Script("/oi/tx/" + txid, {{200, Tx(txid, record).dump()}});
+    }
+    // The oracle lists `rows` as transactions 0, 1, ...
+    void Oracle(const std::vector<Row>& rows) {
+        Json ids = Json::array();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            ids.push_back(Txid(static_cast<int>(i)));
+            Serve(Txid(static_cast<int>(i)), Record(rows[i]));
+        }
+        server.Script(kOraclePath, {{200, Json{{"txids", ids}}.dump()}});
+    }
+    wyrm::WeeklyBoard Load(bool useCache = false, int threads = 4) {
+        wyrm::WeeklyBoard board;
+        wyrm::CollectWeeklyScores(board, {threads, useCache, kNow});
+        return board;
+    }
+    size_t Fetches(int n) const { return server.Seen("/oi/tx/" + Txid(n)).size(); }
+};
+
+wyrm::BoardEntry Entry(const std::string& handle, const std::string& paymail = "", const std::string& payAddr = "") {
+    wyrm::BoardEntry e;
+    e.handle = handle;
+    e.paymail = paymail;
+    e.pay_addr = payAddr;
+    return e;
+}
+
+std::vector<std::pair<std::string, int64_t>> Lines(const wyrm::WeeklyBoard& board) {
+    std::vector<std::pair<std::string, int64_t>> lines;
+    for (const wyrm::BoardEntry& e : board.entries) lines.emplace_back(e.handle, e.score);
+    return lines;
+}
+
+TEST_F(Board, OnlyThisWeeksValidRecordsInBoardOrderAndTheBestOfAllWeeks) {
+    Oracle({{"alice", 500, kWeek, 100},
+            {"bob", 500, kWeek, 200},  // same score, later: first
+            {"carol", 900, kLastWeek, 50},
+            {"dave", 0, kWeek, 60},
+            {"erin", 1000, kWeek, 70, "otherGame"},
+            {"fred", 700, kWeek, 80}});
+    // fred's signing key is not the one the directory publishes.
+    Publish("fred", WriterFor("someone else").publicKey);
+    const wyrm::WeeklyBoard board = Load();
+    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"bob", 500}, {"alice", 500}}));
+    EXPECT_EQ(board.entries[0].txid, Txid(1));
+    EXPECT_EQ(board.entries[0].paymail, "bob@" + host);
+    EXPECT_EQ(board.entries[0].pay_addr, "1Pay");
+    ASSERT_TRUE(board.hasBest);
+    EXPECT_EQ(board.best.handle, "carol");
+    EXPECT_EQ(board.best.score, 900);
+    EXPECT_EQ(board.weekKey, "2026-W01");
+    EXPECT_EQ(board.message, "");
+    EXPECT_TRUE(server.Seen(kUnconfirmed).empty());
+}
+
+TEST_F(Board, MessagesWhenThisWeekIsEmpty) {
+    Oracle({{"carol", 900, kLastWeek, 50}});
+    wyrm::WeeklyBoard board = Load();
+    EXPECT_TRUE(board.entries.empty());
+    EXPECT_TRUE(board.hasBest);
+    EXPECT_EQ(board.message, "No scores for this week yet.");
+
+    // An empty oracle list is an answer: the explorer is not asked.
+    server.Script(kOraclePath, {{200, R"({"txids":[]})"}});
+    board = Load();
+    EXPECT_FALSE(board.hasBest);
+    EXPECT_EQ(board.message, "No scores posted yet.");
+    for (const std::string& path : {kUnconfirmed, kUnspent, kConfirmed}) EXPECT_TRUE(server.Seen(path).empty());
+}
+
+TEST_F(Board, ExplorerListsWhenTheOracleFails) {
+    server.Script(kOraclePath, {{502, "<!DOCTYPE html><html>bad gateway</html>", "text/html"}});
+    Serve(Txid(0), Record({"alice", 300, kWeek, 1}));
+    Serve(Txid(1), Record({"bob", 400, kWeek, 2}));
+    // The second transaction comes from the explorer: the platform has lost it.
+    server.Script("/oi/tx/" + Txid(1), {{404, "{}"}});
+    server.Script("/v1/bsv/main/tx/" + Txid(1), {{200, Tx(Txid(1), Record({"bob", 400, kWeek, 2})).dump()}});
+    server.Script(kUnconfirmed, {{200, Json{{"result", {{{"tx_hash", Txid(0)}}}}}.dump()}});
+    server.Script(kUnspent, {{200, Json::array({{{"tx_hash", Txid(0)}, {"value", 1}}, {{"txid", Txid(1)}}}).dump()}});
+    server.Script(kConfirmed, {{429, R"({"error":"rate limited"})"}});
+
+    const wyrm::WeeklyBoard board = Load();
+    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"bob", 400}, {"alice", 300}}));
+    for (const std::string& path : {kUnconfirmed, kUnspent, kConfirmed}) EXPECT_EQ(server.Seen(path).size(), 1u);
+    EXPECT_EQ(Fetches(0), 1u);  // listed twice, looked at once
+}
+
+TEST_F(Board, TransactionIdsFromEveryListShape) {
+    std::vector<std::string> ids;
+    std::set<std::string> seen;
+    const std::string a = Txid(0), b = Txid(1), c = Txid(2);
+    wyrm::AppendTxids(Json::array({a, {{"tx_hash", b}}, {{"txid", c}}, a, "short", 7}), ids, seen);
+    wyrm::AppendTxids(Json{{"txids", {c}}, {"result", {Txid(3)}}}, ids, seen);  // "txids" wins over "result"
+    wyrm::AppendTxids(Json{{"result", {{{"tx_hash", 5}, {"txid", Txid(4)}}}}}, ids, seen);
+    EXPECT_EQ(ids, (std::vector<std::string>{a, b, c, Txid(4)}));
+
+    Json many = Json::array();
+    for (int i = 0; i < 300; ++i) many.push_back(Txid(100 + i));
+    wyrm::AppendTxids(many, ids, seen);
+    EXPECT_EQ(ids.size(), wyrm::kMaxBoardTxids);
+    EXPECT_EQ(ids.back(), Txid(100 + 245));
+}
+
+TEST_F(Board, TheRecordIsTheFirstScoreOutput) {
+    const Json score = {{"type", "arcade_score"}, {"score", 1}};
+    const auto out = [](const std::string& text) {
+        return Json{
+            {"scriptPubKey", {{"hex", qx::HexEncode(qx::DataOutputScript(qx::Bytes(text.begin(), text.end())))}}}};
+    };
+    const Json tx = {{"vout",
+                      {out("not json"), out(R"({"type":"report"})"), out(R"(["arcade_score"])"), Json(5),
+                       out(score.dump()), out(R"({"type":"arcade_score","score":2})")}}};
+    EXPECT_EQ(wyrm::FindScoreRecord(tx), score);
+    EXPECT_FALSE(wyrm::FindScoreRecord(Json{{"vout", {out("{}")}}}));
+    EXPECT_FALSE(wyrm::FindScoreRecord(Json::array()));
+}
+
+TEST_F(Board, ASecondLoadUsesTheCacheButStillAsksTheDirectory) {
+    Oracle({{"alice", 500, kWeek, 1}, {"bob", 400, kWeek, 2}, {"carol", 300, kWeek, 3, "otherGame"}});
+    const wyrm::WeeklyBoard first = Load(true);
+    ASSERT_EQ(first.entries.size(), 2u);
+    const Json file = qx::ReadJsonFile(wyrm::BoardCachePath());
+    EXPECT_FALSE(file["txs"][Txid(0)].contains("tape"));
+    EXPECT_TRUE(file["txs"][Txid(2)].is_null());
+
+    const wyrm::WeeklyBoard second = Load(true);
+    EXPECT_EQ(Lines(second), Lines(first));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Fetches(i), 1u) << i;
+    EXPECT_EQ(server.Seen(IdPath("alice")).size(), 1u);
+
+    // Half an hour on, bob's name has moved to another key: his cached record
+    // no longer counts.
+    relay::AgeIdentityKeyCache(relay::kIdentityKeyLifetime);
+    Publish("bob", WriterFor("bob's new key").publicKey);
+    const wyrm::WeeklyBoard third = Load(true);
+    EXPECT_EQ(Lines(third), (std::vector<std::pair<std::string, int64_t>>{{"alice", 500}}));
+    EXPECT_EQ(server.Seen(IdPath("alice")).size(), 2u);
+    EXPECT_EQ(Fetches(1), 1u);
+
+    // A broken cache file is only a slower load.
+    testing_support::WriteTextFile(wyrm::BoardCachePath(), "{\"version\":\"x\"");
+    EXPECT_EQ(Lines(Load(true)), Lines(third));
+    EXPECT_EQ(Fetches(0), 2u);
+}
+
+TEST_F(Board, OwnScoresMergeOnce) {
+    Oracle({{"alice", 500, kWeek, 1}});
+    wyrm::WeeklyBoard board = Load();
+    wyrm::BoardRunState run;
+    run.weekScores = Json::array({
+        {{"week", kWeek}, {"score", 500}, {"txid", Txid(0)}, {"paymail", "alice@" + host}},  // on the chain already
+        {{"week", kWeek}, {"score", 800}, {"txid", "ab"}, {"paymail", "alice@" + host}},     // not yet
+        {{"week", kWeek}, {"score", 800}, {"txid", "ab"}},                                   // the same again
+        {{"week", kLastWeek}, {"score", 2000}, {"txid", "cd"}},
+        {{"week", kWeek}, {"score", 0}, {"txid", "ef"}},
+        "junk",
+    });
+    wyrm::MergeLocalScores(board, run, kWeek);
+    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"alice@" + host, 800}, {"alice", 500}}));
+    EXPECT_EQ(board.entries[0].ts, 0);
+    EXPECT_EQ(board.entries[0].game, "wyrmstrike");
+
+    // The finished run's score, not recorded yet, with no wallet connected.
+    run.weekScores = Json::array();
+    run.phase = wyrm::RunPhase::Finished;
+    run.currentScore = 650;
+    wyrm::MergeLocalScores(board, run, kWeek);
+    wyrm::MergeLocalScores(board, run, kWeek);
+    ASSERT_EQ(board.entries.size(), 3u);
+    EXPECT_EQ(board.entries[1].score, 650);
+    EXPECT_EQ(board.entries[1].txid, "");
+}
+
+TEST_F(Board, BestEverFromEveryLocalSource) {
+    const struct {
+        const char* name;
+        int64_t chainScore;
+        std::string chainTxid;
+        Json bestEver;
+        int64_t runScore;
+        int64_t bestScore;
+        std::string bestTxid;
+    } cases[] = {
+        {"nothing anywhere", 0, "", nullptr, 0, -1, ""},
+        {"a higher local best", 500, "t1", {{"score", 900}, {"txid", "t2"}}, 0, 900, "t2"},
+        {"a lower local best", 500, "t1", {{"score", 400}, {"txid", "t2"}, {"ts", 99}}, 0, 500, "t1"},
+        {"equal and later", 500, "t1", {{"score", 500}, {"txid", "t2"}, {"ts", 99}}, 0, 500, "t2"},
+        {"equal and earlier", 500, "t1", {{"score", 500}, {"txid", "t2"}, {"ts", 1}}, 0, 500, "t1"},
+        {"the current run", 500, "t1", nullptr, 600, 600, ""},
+        {"equal to a best without txid", 500, "", {{"score", 500}, {"txid", "t2"}, {"ts", 1}}, 0, 500, "t2"},
+    };
+    for (const auto& c : cases) {
+        wyrm::WeeklyBoard board;
+        if (c.chainScore > 0) {
+            board.hasBest = true;
+            board.best.score = c.chainScore;
+            board.best.txid = c.chainTxid;
+            board.best.ts = 50;
+        }
+        wyrm::BoardRunState run;
+        run.bestEver = c.bestEver;
+        run.pendingScore = c.runScore;
+        wyrm::MergeLocalBest(board, run);
+        EXPECT_EQ(board.hasBest, c.bestScore > 0) << c.name;
+        if (!board.hasBest) continue;
+        EXPECT_EQ(board.best.score, c.bestScore) << c.name;
+        EXPECT_EQ(board.best.txid, c.bestTxid) << c.name;
+    }
+}
+
+TEST_F(Board, Avatars) {
+    const struct {
+        wyrm::BoardEntry entry;
+        const char* key;
+    } keys[] = {
+        {Entry("alice"), "alice"},
+        {Entry("", "bob@x.test"), "bob"},
+        {Entry("carol@x.test", "other@x.test"), "carol"},
+        {Entry("", "@x", "1Addr"), "1Addr"},
+    };
+    for (const auto& k : keys) EXPECT_EQ(wyrm::AvatarKey(k.entry), k.key);
+
+    const std::string picture(40, 'P');
+    server.Script("/api/bsvalias/public-profile/alice@" + host, {{200, R"({"avatar":"http://plain","ord":"abc_0"})"}});
+    server.Script("/content/abc_0", {{200, picture, "image/png"}});
+    server.Script("/api/bsvalias/public-profile/bob@" + host,
+                  {{200, Json{{"avatar", server.LocalUrl("/pic")}}.dump()}});
+    server.Script("/pic", {{200, std::string(32, 'p'), "image/png"}});  // too small for a picture
+    EXPECT_EQ(wyrm::AvatarUrl("alice"), server.LocalUrl("/content/abc_0"));
+    EXPECT_EQ(wyrm::AvatarUrl("1Addr"), "");
+
+    wyrm::LoadAvatars({Entry("alice"), Entry("alice"), Entry("bob"), Entry("", "", "1Addr")});
+    EXPECT_EQ(wyrm::AvatarBytes(), (std::map<std::string, std::string>{{"alice", picture}}));
+    EXPECT_EQ(server.Seen("/content/abc_0").size(), 1u);
+    wyrm::LoadAvatars({});
+    EXPECT_TRUE(wyrm::AvatarBytes().empty());
+}
+
+}  // namespace
