@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format
   # libraries
   libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
-  qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-image-formats-plugins libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libfluidsynth-dev timgm6mb-soundfont
   libcpp-httplib-dev libsecp256k1-dev libsqlite3-dev
   # tests and benchmarks

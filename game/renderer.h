@@ -1,0 +1,45 @@
+// Draws one frame of the playfield: the framed starfield, raiders or the
+// station, the dragon, the bases, shots, laser, capsule and the dying
+// explosion, the heads-up display beside the field and the overlays of the
+// attract screen, pause, game over and a recorded score. Reads the run and
+// changes nothing.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "game/run_driver.h"
+#include "game/sprites.h"
+#include "game/ui_fonts.h"
+
+namespace wyrm {
+
+// The outlined lines of the game-over panel, drawn once per text, colour and
+// size: an outline takes 24 extra drawings of a large text, which would cost
+// most of a frame if repeated every 16 ms.
+struct OverlayCache {
+    struct Line {
+        QString text;
+        QRgb colour = 0;
+        int pixelSize = 0;
+        QSize size;
+        QImage image;
+    };
+    std::vector<Line> lines;
+};
+
+// Where the field lies in the playfield window: the run's own size once a
+// run has started, else the shell's current field unit.
+QRect PlayfieldFieldRect(const RunDriver& d, int32_t fieldUnit);
+
+// Paints a complete frame. The caller has filled the target with the window
+// background and copies it to the screen in one piece afterwards. tickMs is
+// any monotonic millisecond clock; it makes the game-over texts flash.
+void PaintPlayfield(QPainter& p, const RunDriver& d, int32_t fieldUnit, uint64_t tickMs, const Sprites& sprites,
+                    const UiFonts& fonts, OverlayCache& cache);
+
+}  // namespace wyrm
