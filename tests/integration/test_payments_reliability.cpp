@@ -1,0 +1,109 @@
+// A game killed between a broadcast and its bookkeeping, and cache files
+// damaged on disk: the next payment still goes through.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "config/config.h"
+#include "tests/integration/payments_fixture.h"
+#include "tests/support/wallet_files.h"
+#include "wallet/background_post.h"
+#include "wallet/balance.h"
+#include "wallet/pairing/arcade_payments.h"
+#include "wallet/pairing/data_folder.h"
+#include "wallet/wallet_file.h"
+#include "wallet/wallet_state.h"
+#include "wallet/wallet_status.h"
+
+namespace payments_test {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kHookExit = 86;  // how the test hook ends a process
+
+std::string Entry() {
+    const cfg::Config& config = cfg::GetConfig();
+    return qx::PayArcadeEntry(config.houseAddress, config.potAddress);
+}
+
+std::vector<std::string> SpentFile(const std::string& walletId) {
+    const Json doc = qx::ReadJsonFile(qx::DataFolder() + "/ord_snap/" + walletId + "_spent.json");
+    return doc.is_object() ? doc.value("outpoints", std::vector<std::string>{}) : std::vector<std::string>{};
+}
+
+bool Lists(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+TEST_F(PaymentsTest, AGameKilledRightAfterABroadcastPaysAgainOnceRestarted) {
+    const std::string id = CreateWallet();
+    const std::string address = ReceiveAddress();
+    const std::string large = Fund(address, 50000);
+    const std::string small = Fund(address, 20000);
+    ASSERT_EQ(Connect(), "success");
+    // The explorer's view of the moment; a restarted game meets it again
+    // while the explorer has not indexed the crashed payment.
+    ASSERT_EQ(qx::RefreshWalletStatus().balance, 70000);
+
+    qx::WaitForBackgroundPosts(std::chrono::seconds(20));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("WYRM_TEST_HOOK_EXIT_AFTER_BROADCAST", "1", 1);
+        Entry();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), kHookExit) << "the crashed payment did not reach its broadcast";
+    EXPECT_EQ(devnet.Get("/devnet/status").Json()["mempool"], 3);  // two fundings and the crashed payment
+    EXPECT_FALSE(Lists(SpentFile(id), large + ":0"));
+
+    // The coin the crashed payment spent is offered again, meets the
+    // conflict, and the next pass pays with the other one.
+    qx::ParsedTransaction tx = Transaction(Paid(Entry()));
+    ASSERT_EQ(tx.inputs.size(), 1u);
+    EXPECT_EQ(PrevTxid(tx.inputs[0]), small);
+    EXPECT_TRUE(Lists(SpentFile(id), large + ":0"));
+
+    // A clean restart reads the spent set back and pays from the crashed
+    // payment's change, which the explorer lists by now.
+    {
+        std::lock_guard<std::mutex> lock(qx::WalletMutex());
+        qx::UnloadWallet(qx::ProcessWallet());
+    }
+    tx = Transaction(Paid(Entry()));
+    ASSERT_EQ(tx.inputs.size(), 1u);
+    EXPECT_EQ(tx.inputs[0].vout, 2u);
+    EXPECT_NE(PrevTxid(tx.inputs[0]), large);
+    EXPECT_NE(PrevTxid(tx.inputs[0]), small);
+}
+
+TEST_F(PaymentsTest, DamagedSpentSetAndFaceFilesReadAsAbsentAndNeverStopAPayment) {
+    const std::string id = CreateWallet();
+    const std::string address = ReceiveAddress();
+    const std::string funding = Fund(address, 30000);
+    const std::string spentPath = qx::DataFolder() + "/ord_snap/" + id + "_spent.json";
+    const std::string facePath = qx::DataFolder() + "/tx_hist/" + id + "_face.json";
+    testing_support::WriteTextFile(spentPath, "{\"outpoints\": [\"" + funding + ":0\", \"ab");  // cut short
+    testing_support::WriteTextFile(facePath, std::string("\0\xff{\"sats\":", 10));
+    ASSERT_EQ(Connect(), "success");
+    {
+        std::lock_guard<std::mutex> lock(qx::WalletMutex());
+        EXPECT_TRUE(qx::ProcessWallet().spent.empty());
+        EXPECT_EQ(qx::ReadFaceBalance(qx::ProcessWallet()), -1);
+    }
+
+    const std::string txid = Paid(Entry());
+    EXPECT_EQ(PrevTxid(Transaction(txid).inputs.at(0)), funding);
+    EXPECT_TRUE(Lists(SpentFile(id), funding + ":0"));
+    EXPECT_EQ(qx::ReadJsonFile(facePath), (Json{{"address", address}, {"sats", 30000 - 5000 - 153}}));
+}
+
+}  // namespace
+}  // namespace payments_test
