@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <mutex>
 
 #include "arcade/avatars.h"
@@ -11,6 +12,7 @@
 #include "arcade/score_record.h"
 #include "arcade/week.h"
 #include "relay/fields.h"
+#include "relay/identity_directory.h"
 #include "relay/record.h"
 #include "wallet/wallet_file.h"
 
@@ -99,6 +101,22 @@ std::vector<TxLook> LookAtIds(const std::vector<std::string>& ids, const BoardLo
     return looks;
 }
 
+// Asks the directory for every distinct writer side by side, so that the
+// checks in record order find each key remembered instead of waiting for one
+// request after another.
+void AskForWriters(const std::vector<TxLook>& looks, int threads) {
+    std::map<std::string, std::pair<std::string, std::string>> writers;  // name -> (actor, paymail)
+    for (const TxLook& look : looks) {
+        if (look.kind != TxLook::Kind::Record) continue;
+        const std::string actor = StringField(look.record, "actor");
+        writers.emplace(relay::LowerBytes(relay::NormalizeIdentity(actor)),
+                        std::make_pair(actor, StringField(look.record, "paymail")));
+    }
+    std::vector<std::pair<std::string, std::string>> list;
+    for (auto& [name, writer] : writers) list.push_back(std::move(writer));
+    ForEachIndex(list.size(), threads, [&](size_t i) { relay::LookupIdentityKey(list[i].first, list[i].second); });
+}
+
 // Merges one of the player's own scores into the week's entries.
 void Merge(std::vector<BoardEntry>& entries, const std::string& paymail, const std::string& address, int64_t score,
            const std::string& txid) {
@@ -174,6 +192,7 @@ bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options) {
 
     const std::vector<std::string> ids = CollectRecordTxids();
     const std::vector<TxLook> looks = LookAtIds(ids, options);
+    AskForWriters(looks, options.fetchThreads);
     std::vector<ScoreRecord> kept;
     for (size_t i = 0; i < ids.size(); ++i) {
         // The writer's key is checked on every load: the directory may have

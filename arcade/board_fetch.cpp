@@ -30,24 +30,28 @@ TxLook LookAt(const std::string& txid) {
 
 }  // namespace
 
-std::vector<TxLook> LookAtTransactions(const std::vector<std::string>& ids, int threads) {
-    std::vector<TxLook> looks(ids.size());
+void ForEachIndex(size_t count, int threads, const std::function<void(size_t)>& work) {
     std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < ids.size(); i = next++) looks[i] = LookAt(ids[i]);
+    auto run = [&] {
+        for (size_t i = next++; i < count; i = next++) work(i);
     };
-    const size_t helpers = std::min(ids.size(), static_cast<size_t>(std::max(threads, 1))) - (ids.empty() ? 0 : 1);
+    const size_t helpers = count == 0 ? 0 : std::min(count, static_cast<size_t>(std::max(threads, 1))) - 1;
     std::vector<std::thread> pool;
     pool.reserve(helpers);
     for (size_t i = 0; i < helpers; ++i) {
         try {
-            pool.emplace_back(work);
+            pool.emplace_back(run);
         } catch (const std::system_error&) {
-            break;  // fewer helpers; this thread still takes every id left
+            break;  // fewer helpers; this thread still takes every index left
         }
     }
-    work();
+    run();
     for (std::thread& t : pool) t.join();
+}
+
+std::vector<TxLook> LookAtTransactions(const std::vector<std::string>& ids, int threads) {
+    std::vector<TxLook> looks(ids.size());
+    ForEachIndex(ids.size(), threads, [&](size_t i) { looks[i] = LookAt(ids[i]); });
     return looks;
 }
 

@@ -3,6 +3,7 @@
 // transactions at a time.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct TxLook {
     Kind kind = Kind::Unfetched;
     nlohmann::json record;
 };
+
+// Runs work(0) .. work(count - 1) on up to `threads` threads (the caller's
+// among them) and returns when all are done.
+void ForEachIndex(size_t count, int threads, const std::function<void(size_t)>& work);
 
 // One result per id, in the ids' order; at most `threads` requests at once.
 std::vector<TxLook> LookAtTransactions(const std::vector<std::string>& ids, int threads);
