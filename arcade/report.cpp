@@ -8,6 +8,7 @@
 #include "relay/canonical.h"
 #include "relay/direct_message.h"
 #include "relay/record.h"
+#include "wallet/pairing/arcade_payments.h"
 
 namespace wyrm {
 
@@ -43,5 +44,7 @@ ReportPayload SendReport(const std::string& text) {
     out.ok = true;
     return out;
 }
+
+std::string ReportWorker(const std::string& payload) { return qx::PayReportFee(payload); }
 
 }  // namespace wyrm

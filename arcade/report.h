@@ -23,4 +23,9 @@ struct ReportPayload {
 // text encrypted to the operator and signed. Nothing is paid here.
 ReportPayload SendReport(const std::string& text);
 
+// The report worker's payment: the report fee with the record as data.
+// "success: " + txid, or the wallet's "error: " line. Blocks; run it off the
+// UI thread.
+std::string ReportWorker(const std::string& payload);
+
 }  // namespace wyrm

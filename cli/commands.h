@@ -11,5 +11,10 @@ int CmdConnect(int argc, char** argv);
 int CmdUnbind(int argc, char** argv);
 int CmdEnter(int argc, char** argv);
 int CmdStatus(int argc, char** argv);
+int CmdRecord(int argc, char** argv);
+int CmdBoard(int argc, char** argv);
+int CmdReport(int argc, char** argv);
+int CmdVerifyBoard(int argc, char** argv);
+int CmdStoreKey(int argc, char** argv);
 
 }  // namespace cli

@@ -29,7 +29,20 @@ constexpr const char* kUsage =
     "      pay a run's entry (2000 sats to the house, 3000 to the pot) from the paired wallet\n"
     "      and print the payment's result line\n"
     "  status\n"
-    "      refresh the paired wallet's coins and print its status as JSON\n";
+    "      refresh the paired wallet's coins and print its status as JSON\n"
+    "  record --entry TXID --tape HEX|@FILE\n"
+    "      replay the run for its score, sign its score record with the paired wallet's identity\n"
+    "      key and pay for it (1 sat to the oracle); print the payment's result line\n"
+    "  board\n"
+    "      read this week's board from the chain and print it as JSON\n"
+    "  report --text TEXT\n"
+    "      encrypt a report to the operator, sign it and pay its fee; print the result line\n"
+    "  verify-board\n"
+    "      replay the tape of every record on this week's board from its entry id and print\n"
+    "      whether each replayed score equals the recorded one (exit 1 when one does not)\n"
+    "  store-key --handle NAME --pubkey HEX\n"
+    "      put a handle's encryption public key into the key directory (reports to the\n"
+    "      operator need the operator's)\n";
 
 struct Command {
     const char* name;
@@ -37,9 +50,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"replay", cli::CmdReplay}, {"autoplay", cli::CmdAutoplay}, {"tape-hash", cli::CmdTapeHash},
-    {"derive", cli::CmdDerive}, {"connect", cli::CmdConnect},   {"unbind", cli::CmdUnbind},
-    {"enter", cli::CmdEnter},   {"status", cli::CmdStatus},
+    {"replay", cli::CmdReplay},      {"autoplay", cli::CmdAutoplay}, {"tape-hash", cli::CmdTapeHash},
+    {"derive", cli::CmdDerive},      {"connect", cli::CmdConnect},   {"unbind", cli::CmdUnbind},
+    {"enter", cli::CmdEnter},        {"status", cli::CmdStatus},     {"record", cli::CmdRecord},
+    {"board", cli::CmdBoard},        {"report", cli::CmdReport},     {"verify-board", cli::CmdVerifyBoard},
+    {"store-key", cli::CmdStoreKey},
 };
 
 }  // namespace

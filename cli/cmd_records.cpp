@@ -1,0 +1,233 @@
+// record, board, report, verify-board and store-key: the game's on-chain
+// records without a window. Records are signed with the paired wallet's
+// identity key and paid from it; the board is read from the chain as the
+// game reads it.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "arcade/board.h"
+#include "arcade/board_sources.h"
+#include "arcade/report.h"
+#include "arcade/score_record.h"
+#include "arcade/week.h"
+#include "args.h"
+#include "commands.h"
+#include "config/config.h"
+#include "game/replay.h"
+#include "game/tape.h"
+#include "net/http_global.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "relay/fields.h"
+#include "relay/record.h"
+#include "wallet/background_post.h"
+#include "wallet/pairing/arcade_payments.h"
+#include "wallet/pairing/binding.h"
+#include "wallet/pairing/connect.h"
+#include "wallet/pairing/data_folder.h"
+#include "wallet/pairing/key_directory.h"
+#include "wallet/pairing/sinks.h"
+
+namespace cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kAppName = "Wyrmstrike";
+constexpr std::chrono::seconds kRelayWait{16};
+constexpr size_t kMaxReportBytes = 2000;
+// The game's own texts for a record that cannot start.
+constexpr const char* kMissingEntry = "Missing enter txid.";
+constexpr const char* kConnectSameSatchel = "Connect the same Satchel that paid to enter.";
+
+// As the game starts: the wallet's progress lines to stderr, libcurl ready,
+// this folder's binding read.
+void StartSession() {
+    qx::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
+    net::InitHttpClient();
+    qx::InitAppBinding(platform::ExecutableFolder(), kAppName);
+}
+
+void EndSession() {
+    if (qx::WaitForBackgroundPosts(kRelayWait)) net::CleanupHttpClient();
+}
+
+// Prints the result line; the exit status says whether it is a success.
+int ResultLine(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    EndSession();
+    return line.rfind("success", 0) == 0 ? 0 : 1;
+}
+
+std::optional<Args> Parse(int argc, char** argv, const std::set<std::string>& known) {
+    std::string error;
+    std::optional<Args> args = ParseArgs(argc, argv, known, &error);
+    if (!args) {
+        UsageError(error);
+        return std::nullopt;
+    }
+    if (!args->positional.empty()) {
+        UsageError("unexpected argument \"" + args->positional.front() + "\"");
+        return std::nullopt;
+    }
+    return args;
+}
+
+// The tape's hex, or with "@PATH" the hex in that file (a long run's tape is
+// longer than a command line may be).
+std::optional<std::string> TapeHex(const std::string& value) {
+    if (value.rfind('@', 0) != 0) return value;
+    std::string text;
+    if (!platform::ReadWholeFile(value.substr(1), &text)) return std::nullopt;
+    return text;
+}
+
+Json EntryJson(const wyrm::BoardEntry& e) {
+    return {{"pubkey", e.pubkey},     {"handle", e.handle}, {"paymail", e.paymail},
+            {"pay_addr", e.pay_addr}, {"game", e.game},     {"entry", e.entry},
+            {"txid", e.txid},         {"score", e.score},   {"ts", e.ts}};
+}
+
+// The UI state's week_scores and best_ever, so that the board merges the same
+// local scores as the game's.
+wyrm::BoardRunState LocalScores() {
+    const nlohmann::json ui = qx::ReadJsonFile(qx::DataFolder() + "/wyrmstrike_ui.json");
+    wyrm::BoardRunState run;
+    if (ui.is_object()) {
+        if (ui.contains("week_scores")) run.weekScores = ui["week_scores"];
+        if (ui.contains("best_ever")) run.bestEver = ui["best_ever"];
+    }
+    return run;
+}
+
+// Replays one board record's tape and compares the score; `problem` says
+// why it could not be checked.
+Json VerifyEntry(const wyrm::BoardEntry& e) {
+    Json out = {{"txid", e.txid}, {"handle", e.handle}, {"score", e.score}};
+    const auto fail = [&](const char* problem) {
+        out["match"] = false;
+        out["problem"] = problem;
+        return out;
+    };
+    const std::optional<nlohmann::json> tx = wyrm::FetchTransaction(e.txid);
+    const std::optional<nlohmann::json> record = tx ? wyrm::FindScoreRecord(*tx) : std::nullopt;
+    if (!record) return fail("the transaction could not be fetched again");
+    const std::string tapeHex = relay::StringField(*record, "tape");
+    // The signature covers the hash, not the tape: only a tape with the
+    // signed hash is the writer's.
+    if (wyrm::TapeHash(tapeHex).empty() ||
+        wyrm::TapeHash(tapeHex) != relay::LowerBytes(relay::StringField(*record, "tape_hash")))
+        return fail("the tape does not match its signed hash");
+    std::string why;
+    const std::optional<wyrm::InputTape> tape =
+        wyrm::ParseSerializedTape(qx::HexDecode(wyrm::TrimLower(tapeHex)), &why);
+    if (!tape) return fail("the tape does not read");
+    const wyrm::ReplayReport replay = wyrm::ReplayTape(e.entry, *tape);
+    out["replayed"] = replay.state.score;
+    out["match"] = replay.state.score == e.score;
+    return out;
+}
+
+}  // namespace
+
+int CmdRecord(int argc, char** argv) {
+    const std::optional<Args> args = Parse(argc, argv, {"entry", "tape"});
+    if (!args) return kUsageExit;
+    const auto entry = args->options.find("entry");
+    const auto tapeArg = args->options.find("tape");
+    if (tapeArg == args->options.end()) return UsageError("record needs --tape with the run's tape as hex (or @FILE)");
+    const std::optional<std::string> tapeHex = TapeHex(tapeArg->second);
+    if (!tapeHex) return UsageError("cannot read " + tapeArg->second.substr(1));
+    std::string why;
+    const std::optional<wyrm::InputTape> tape =
+        wyrm::ParseSerializedTape(qx::HexDecode(wyrm::TrimLower(*tapeHex)), &why);
+    if (!tape) return UsageError("--tape is not a serialised tape" + (why.empty() ? "" : ": " + why));
+    if (entry == args->options.end() || entry->second.size() != 64) {
+        std::printf("%s\n", kMissingEntry);
+        return 1;
+    }
+
+    StartSession();
+    if (!qx::IsSatchelConnected() || relay::CurrentAlias().empty()) return ResultLine(kConnectSameSatchel);
+    // The score is the replay's: the tape is the run.
+    const int64_t score = wyrm::ReplayTape(entry->second, *tape).state.score;
+    const wyrm::SignedRecord record = wyrm::PrepareScoreRecord(score, entry->second, *tape);
+    if (!record.ok) return ResultLine(record.error);
+    return ResultLine(qx::PayScoreRecord(cfg::GetConfig().oracleAddress, record.payload));
+}
+
+int CmdBoard(int argc, char** argv) {
+    if (!Parse(argc, argv, {})) return kUsageExit;
+    StartSession();
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    wyrm::WeeklyBoard board;
+    wyrm::CollectWeeklyScores(board, {wyrm::kBoardFetchThreads, true, now});
+    const wyrm::BoardRunState local = LocalScores();
+    wyrm::MergeLocalScores(board, local, wyrm::WeekStart(now));
+    wyrm::MergeLocalBest(board, local);
+    Json entries = Json::array();
+    for (const wyrm::BoardEntry& e : board.entries) entries.push_back(EntryJson(e));
+    const Json out = {{"entries", entries},
+                      {"best", EntryJson(board.best)},
+                      {"hasBest", board.hasBest},
+                      {"weekKey", board.weekKey},
+                      {"message", board.message}};
+    std::printf("%s\n", out.dump().c_str());
+    EndSession();
+    return 0;
+}
+
+int CmdReport(int argc, char** argv) {
+    const std::optional<Args> args = Parse(argc, argv, {"text"});
+    if (!args) return kUsageExit;
+    const auto text = args->options.find("text");
+    const std::string trimmed = text == args->options.end() ? std::string() : relay::TrimSpace(text->second);
+    if (trimmed.empty()) return UsageError("report needs --text with the report");
+    if (trimmed.size() > kMaxReportBytes) return UsageError("a report is at most 2000 bytes");
+    StartSession();
+    const wyrm::ReportPayload report = wyrm::SendReport(trimmed);
+    if (!report.ok) return ResultLine(report.error);
+    return ResultLine(wyrm::ReportWorker(report.payload));
+}
+
+int CmdVerifyBoard(int argc, char** argv) {
+    if (!Parse(argc, argv, {})) return kUsageExit;
+    StartSession();
+    wyrm::WeeklyBoard board;
+    wyrm::CollectWeeklyScores(board);
+    Json records = Json::array();
+    bool allMatch = true;
+    for (const wyrm::BoardEntry& e : board.entries) {
+        records.push_back(VerifyEntry(e));
+        allMatch = allMatch && records.back()["match"].get<bool>();
+    }
+    std::printf("%s\n", Json{{"weekKey", board.weekKey}, {"records", records}}.dump().c_str());
+    EndSession();
+    return allMatch ? 0 : 1;
+}
+
+int CmdStoreKey(int argc, char** argv) {
+    const std::optional<Args> args = Parse(argc, argv, {"handle", "pubkey"});
+    if (!args) return kUsageExit;
+    const auto handle = args->options.find("handle");
+    const auto pubkey = args->options.find("pubkey");
+    std::string key;
+    if (handle == args->options.end() || qx::NormalizeHandle(handle->second).empty())
+        return UsageError("store-key needs --handle with a paymail alias");
+    if (pubkey == args->options.end() || !qx::NormalizePublicKeyHex(pubkey->second, &key))
+        return UsageError("store-key needs --pubkey with a compressed public key in hex");
+    qx::StoreEncryptionKey(handle->second, key, static_cast<int64_t>(std::time(nullptr)));
+    if (qx::LookupEncryptionKey(handle->second) != key) {
+        std::fprintf(stderr, "wyrmstrike-cli: cannot write the key directory %s\n", qx::KeyDirectory().c_str());
+        return 1;
+    }
+    std::printf("%s/encpub-%s.txt\n", qx::KeyDirectory().c_str(),
+                relay::LowerBytes(qx::NormalizeHandle(handle->second)).c_str());
+    return 0;
+}
+
+}  // namespace cli
