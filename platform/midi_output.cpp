@@ -115,6 +115,8 @@ std::optional<MidiOutput> OpenSynthOutput() {
     std::shared_ptr<Synth> s = NewSynth(soundfont);
     if (!s) return std::nullopt;
     for (const char* name : kAudioDrivers) {
+        // ALSA complains on stderr when there is no sound card at all.
+        if (std::string(name) == "alsa" && ::access("/dev/snd", F_OK) != 0) continue;
         if (fluid_settings_setstr(s->settings, "audio.driver", name) != FLUID_OK) continue;
         s->driver = new_fluid_audio_driver(s->settings, s->synth);
         if (s->driver) return OutputOf(s);

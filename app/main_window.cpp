@@ -1,0 +1,367 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QUrl>
+#include <thread>
+
+#include "app/panel_text.h"
+#include "app/texts.h"
+#include "arcade/update_check.h"
+#include "config/config.h"
+
+namespace app {
+namespace {
+
+constexpr QColor kWindowBack{4, 10, 22};
+constexpr QColor kHeaderBack{6, 14, 28};
+constexpr QColor kPale{220, 236, 248};
+constexpr QColor kMuted{88, 128, 168};
+constexpr QColor kOrange{255, 120, 40};
+constexpr QColor kAlert{220, 64, 48};
+
+// Saving the place on every step of a drag would write the file dozens of
+// times; it is written once the window has stood still this long.
+constexpr int kPlacementSettleMs = 400;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// The version label: a static text that reports clicks.
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
+    }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(ShellContext context) : ctx_(std::move(context)) {
+    serial_ = RegisterMainWindow(this);
+    setWindowTitle(text::kWindowTitle);
+    setObjectName("OrbweaveWyrmstrikeShell");
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (!ctx_.sprites->emblem.isNull()) {
+        QIcon icon;
+        for (int size : {32, 16})
+            icon.addPixmap(QPixmap::fromImage(
+                ctx_.sprites->emblem.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        setWindowIcon(icon);
+    }
+    runTimer_.setTimerType(Qt::PreciseTimer);
+    runTimer_.setInterval(16);
+    connect(&runTimer_, &QTimer::timeout, this, [this] { TimerTick(); });
+    placementTimer_.setSingleShot(true);
+    placementTimer_.setInterval(kPlacementSettleMs);
+    connect(&placementTimer_, &QTimer::timeout, this, [this] { SaveWindowPlacement(); });
+
+    CreateControls();
+    resize(kDefaultWindowWidth, kDefaultWindowHeight);
+    RefreshWalletLines();
+    RefreshPotLine();
+    StartPotLookup();
+    ShowVersion(VersionState::Unknown);
+    StartUpdateWorker();
+    Relayout();
+}
+
+MainWindow::~MainWindow() { UnregisterMainWindow(this); }
+
+QLabel* MainWindow::AddLabel(int id, const char* text, const QFont& font, const QColor& colour) {
+    QLabel* label = id == kVersionLabel ? new ClickLabel(this) : new QLabel(this);
+    label->setObjectName(QString::number(id));
+    // Status texts come from wallets and servers: never read them as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromUtf8(text));
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFocusPolicy(Qt::NoFocus);
+    SetTextColour(label, colour);
+    labels_[id] = label;
+    return label;
+}
+
+PanelButton* MainWindow::AddButton(int id, const char* text) {
+    auto* button = new PanelButton(id, QString::fromUtf8(text), ctx_.fonts->buttons, this, true);
+    button->setOnClick([this](int clicked) { Command(clicked); });
+    buttons_[id] = button;
+    return button;
+}
+
+void MainWindow::CreateControls() {
+    const wyrm::UiFonts& f = *ctx_.fonts;
+    playfield_ = new PlayfieldWidget(this, [this](QPainter& p) {
+        wyrm::PaintPlayfield(p, driver_, fieldUnit_, Now(), *ctx_.sprites, *ctx_.fonts, overlayCache_);
+    });
+    AddButton(kConnectButton, text::kConnect);
+    AddButton(kUnbindButton, text::kUnbind);
+    AddLabel(kWalletLine, text::kWalletNotConnected, f.labels, kPale);
+    AddLabel(kBalanceLine, text::kBalanceNone, f.labels, kMuted);
+    AddButton(kPlayButton, text::kPlay);
+    AddButton(kRecordButton, text::kRecordScore)->setEnabled(false);
+    buttons_[kRecordButton]->setFlashing([this] { return RecordFlashing(); });
+    AddLabel(kStatusLine, text::kStatusStart, f.labels, kMuted);
+    AddLabel(kTitleLabel, text::kWindowTitle, f.title, kPale);
+    AddLabel(kSubtitleLabel, text::kSubtitle, f.labels, kMuted);
+    AddLabel(kPotLine, text::kPotNone, f.labels, kOrange);
+    AddButton(kWeeklyButton, text::kWeeklyTopScores);
+    AddButton(kHelpButton, text::kHelp);
+    AddButton(kCloseButton, text::kClose);
+    AddButton(kGearButton, "")->setGear(true);
+    AddLabel(kVersionLabel, "", f.labels, kMuted);
+    static_cast<ClickLabel*>(labels_[kVersionLabel])->onClick = [this] {
+        if (version_ == VersionState::UpdateAvailable)
+            QDesktopServices::openUrl(QUrl(Q(cfg::GetConfig().downloadPage)));
+    };
+    AddButton(kReportButton, text::kReport);
+}
+
+PanelButton* MainWindow::Button(int id) const {
+    const auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+QLabel* MainWindow::Label(int id) const {
+    const auto it = labels_.find(id);
+    return it == labels_.end() ? nullptr : it->second;
+}
+
+// --- layout and painting ----------------------------------------------------
+
+void MainWindow::Relayout() {
+    const RunField run{driver_.phase != wyrm::RunPhase::Idle, static_cast<int>(driver_.state.cols),
+                       static_cast<int>(driver_.state.rows)};
+    const QFontMetrics metrics(ctx_.fonts->labels);
+    const int walletWidth = metrics.horizontalAdvance(labels_[kWalletLine]->text());
+    const ShellLayout layout = app::Relayout(width(), height(), walletWidth, run);
+    for (const auto& [id, r] : layout.controls) {
+        QWidget* control = id == kPlayfieldId   ? static_cast<QWidget*>(playfield_)
+                           : buttons_.count(id) ? static_cast<QWidget*>(buttons_[id])
+                                                : static_cast<QWidget*>(labels_[id]);
+        control->setGeometry(r.x, r.y, r.w, r.h);
+    }
+    fieldUnit_ = layout.fieldUnit;
+    // A run's field must stay whole: the window may not shrink below it.
+    const Size minimum = MinimumClientSize(run);
+    setMinimumSize(minimum.w, minimum.h);
+}
+
+void MainWindow::PlaceWalletLines() {
+    Rect wallet, balance;
+    app::PlaceWalletLines(QFontMetrics(ctx_.fonts->labels).horizontalAdvance(labels_[kWalletLine]->text()), wallet,
+                          balance);
+    labels_[kWalletLine]->setGeometry(wallet.x, wallet.y, wallet.w, wallet.h);
+    labels_[kBalanceLine]->setGeometry(balance.x, balance.y, balance.w, balance.h);
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), kWindowBack);
+    p.fillRect(0, 0, width(), kHeaderBandHeight, kHeaderBack);
+    if (!ctx_.sprites->emblem.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QRect(12, 8, 68, 68), ctx_.sprites->emblem);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent*) {
+    Relayout();
+    playfield_->update();
+    placementTimer_.start();
+}
+
+void MainWindow::moveEvent(QMoveEvent*) { placementTimer_.start(); }
+
+// --- commands ---------------------------------------------------------------
+
+void MainWindow::Command(int id) {
+    switch (id) {
+        case kConnectButton:
+            if (ctx_.connectClicked) ctx_.connectClicked(*this);
+            break;
+        case kUnbindButton:
+            if (driver_.phase == wyrm::RunPhase::Playing) {
+                SetStatus(text::kStatusUnbindDuringRun);
+                break;
+            }
+            if (ctx_.services.unbind) ctx_.services.unbind();
+            RefreshWalletLines();
+            SetStatus(text::kStatusUnbound);
+            break;
+        case kPlayButton:
+            if (ctx_.playClicked) ctx_.playClicked(*this);
+            break;
+        case kRecordButton:
+            if (ctx_.recordClicked) ctx_.recordClicked(*this);
+            break;
+        case kWeeklyButton:
+            PauseRunningRun();
+            if (ctx_.loadWeeklyBoard) ctx_.loadWeeklyBoard(*this);
+            break;
+        case kHelpButton:
+            PauseRunningRun();
+            OpenSecondary(help_, ctx_.makeHelp);
+            break;
+        case kGearButton:
+            PauseRunningRun();
+            OpenSecondary(settings_, ctx_.makeSettings);
+            break;
+        case kReportButton:
+            PauseRunningRun();
+            OpenSecondary(report_, ctx_.makeReport);
+            break;
+        case kCloseButton:
+            close();
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::OpenSecondary(QPointer<QWidget>& slot, const std::function<QWidget*(MainWindow&)>& make) {
+    if (!slot && make) slot = make(*this);
+    if (!slot) return;
+    if (slot->isMinimized()) slot->showNormal();
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+}
+
+void MainWindow::PositionBeside(QWidget* window, int width, int height) {
+    const QRect frame = frameGeometry();
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const Rect place = app::PositionBeside({frame.x(), frame.y(), frame.width(), frame.height()}, {width, height},
+                                           {work.x(), work.y(), work.width(), work.height()});
+    window->setGeometry(place.x, place.y, place.w, place.h);
+}
+
+void MainWindow::BringForward() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+// --- worker results ---------------------------------------------------------
+
+void MainWindow::SetStatus(const std::string& text) { labels_[kStatusLine]->setText(Q(text)); }
+
+void MainWindow::OnConnectDone(const std::optional<std::string>& reply) {
+    SetWorking(false);
+    RefreshWalletLines();
+    if (reply && IsSuccessReply(*reply)) {
+        SetStatus(text::kStatusConnected);
+        StartPotLookup();
+        return;
+    }
+    SetStatus(reply ? *reply : text::kStatusConnectFailed);
+}
+
+void MainWindow::OnPaymentDone(PaymentKind kind, const std::optional<std::string>& reply) {
+    SetWorking(false);
+    RefreshWalletLines();
+    if (reply && IsSuccessReply(*reply)) {
+        const std::string txid = ExtractTxid(*reply);
+        if (kind == PaymentKind::Enter) {
+            driver_.enterTxid = txid;
+            StartRun();
+            SetStatus(text::kStatusEntered);
+        } else if (kind == PaymentKind::Report) {
+            SetStatus(text::kStatusReportSent + txid);
+        } else {
+            driver_.recordTxid = txid;
+            driver_.phase = wyrm::RunPhase::Recorded;
+            driver_.recordPending = 0;
+            RecordLocalScore(*ctx_.ui, driver_.pendingScore, txid, ctx_.services.scoreOwner(), ctx_.services.unixNow(),
+                             CurrentAudioSettings(*ctx_.audio));
+            SetWorking(false);  // Record score stays off once recorded; Play comes back
+            SetStatus(text::kStatusScoreRecorded + txid);
+            playfield_->update();
+            if (ctx_.loadWeeklyBoard) ctx_.loadWeeklyBoard(*this);
+        }
+    } else {
+        SetStatus(reply ? *reply : text::kStatusPayFailed);
+    }
+    StartPotLookup();
+}
+
+void MainWindow::OnUpdateDone(int32_t latestPlusOne) {
+    if (latestPlusOne <= 0) return;  // unknown: the label keeps its first text
+    const bool available = wyrm::IsUpdateAvailable(latestPlusOne);
+    ShowVersion(available ? VersionState::UpdateAvailable : VersionState::Current);
+    if (!available) return;
+    const std::string page = cfg::GetConfig().downloadPage;
+    const std::string question =
+        "A newer Wyrmstrike is available.\n\nThis build:  " + wyrm::BuildText(wyrm::kThisBuild) +
+        "\nLatest:      " + wyrm::BuildText(latestPlusOne - 1) + "\n\nOpen " + page + " to download it?";
+    if (QMessageBox::warning(this, text::kUpdateBoxTitle, Q(question), QMessageBox::Yes | QMessageBox::No) ==
+        QMessageBox::Yes)
+        QDesktopServices::openUrl(QUrl(Q(page)));
+}
+
+void MainWindow::ShowVersion(VersionState state) {
+    version_ = state;
+    QLabel* label = labels_[kVersionLabel];
+    label->setText(Q(wyrm::VersionLabelText(state == VersionState::UpdateAvailable)));
+    SetTextColour(label, state == VersionState::Unknown ? kMuted : state == VersionState::Current ? kOrange : kAlert);
+    label->setCursor(state == VersionState::UpdateAvailable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void MainWindow::StartUpdateWorker() {
+    if (!ctx_.services.checkUpdate) return;
+    std::thread([serial = serial_, check = ctx_.services.checkUpdate] { PostUpdateDone(serial, check()); }).detach();
+}
+
+// --- placement and shut-down ------------------------------------------------
+
+void MainWindow::RestoreWindowPlacement() {
+    std::vector<WindowRect> monitors;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        monitors.push_back({g.x(), g.y(), g.width(), g.height()});
+    }
+    const PlannedPlacement plan = PlanWindowPlacement(ctx_.ui->doc, monitors);
+    resize(plan.w, plan.h);
+    if (plan.positionValid) move(plan.x, plan.y);
+}
+
+void MainWindow::SaveWindowPlacement() {
+    if (isMinimized()) return;
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+    app::SaveWindowPlacement(*ctx_.ui, {normal.x(), normal.y(), normal.width(), normal.height()}, isMaximized(),
+                             CurrentAudioSettings(*ctx_.audio));
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    ShutDown();
+    e->accept();
+}
+
+void MainWindow::ShutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    placementTimer_.stop();
+    SaveWindowPlacement();
+    runTimer_.stop();
+    // Silence every channel before the synthesizer closes, so no note hangs.
+    audio::ShutDownAudio(*ctx_.audio);
+}
+
+}  // namespace app

@@ -1,0 +1,133 @@
+// The run driver on the main window: the 16 ms timer, the keys, pause, and
+// the hand-over at game over.
+#include <QKeyEvent>
+
+#include "app/main_window.h"
+#include "app/texts.h"
+#include "audio/music.h"
+
+namespace app {
+namespace {
+
+wyrm::GameKey GameKeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Left:
+            return wyrm::GameKey::Left;
+        case Qt::Key_Right:
+            return wyrm::GameKey::Right;
+        case Qt::Key_Space:
+            return wyrm::GameKey::Fire;
+        case Qt::Key_X:
+        case Qt::Key_L:
+            return wyrm::GameKey::Laser;
+        case Qt::Key_P:
+            return wyrm::GameKey::Pause;
+        default:
+            return wyrm::GameKey::Other;
+    }
+}
+
+}  // namespace
+
+void MainWindow::StartRun() {
+    wyrm::StartRun(driver_, fieldUnit_, Now());
+    Relayout();  // the window may have to grow to hold the run's field
+    runTimer_.start();
+    buttons_[kRecordButton]->setEnabled(false);
+    buttons_[kPlayButton]->setEnabled(false);
+    activateWindow();
+    setFocus();
+    SetStatus(text::kStatusRunKeys);
+    playfield_->update();
+}
+
+void MainWindow::TimerTick() {
+    switch (driver_.phase) {
+        case wyrm::RunPhase::Playing:
+            if (driver_.state.paused) return;
+            // A click on a button takes nothing (buttons never hold the focus), but
+            // keep the keys coming here while no other window of the game is open.
+            if (!AnySecondaryWindow() && isActiveWindow() && !hasFocus()) setFocus();
+            AfterRunEvent(wyrm::TimerTick(driver_, keys_, Now()));
+            playfield_->update();
+            return;
+        case wyrm::RunPhase::Finished:
+            playfield_->update();
+            buttons_[kRecordButton]->update();
+            return;
+        default:
+            return;
+    }
+}
+
+void MainWindow::PauseRunningRun() {
+    if (driver_.phase != wyrm::RunPhase::Playing || driver_.state.paused) return;
+    wyrm::PauseRun(driver_, Now());
+    SetStatus(text::kStatusPaused);
+    playfield_->update();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) { HandleKeyEvent(e, true); }
+
+void MainWindow::keyReleaseEvent(QKeyEvent* e) {
+    // A held key repeats as release-and-press pairs; only the last release counts.
+    if (e->isAutoRepeat()) return;
+    HandleKeyEvent(e, false);
+}
+
+void MainWindow::HandleKeyEvent(QKeyEvent* e, bool down) {
+    const wyrm::GameKey key = GameKeyOf(e->key());
+    if (key == wyrm::GameKey::Other) {
+        if (down)
+            QWidget::keyPressEvent(e);
+        else
+            QWidget::keyReleaseEvent(e);
+        return;
+    }
+    // There is no asking the keyboard which keys are down: this window's own
+    // view of the two movement keys stands in for it.
+    if (!e->isAutoRepeat()) {
+        if (key == wyrm::GameKey::Left) keys_.left = down;
+        if (key == wyrm::GameKey::Right) keys_.right = down;
+    }
+    const wyrm::KeyOutcome out = wyrm::HandleKey(driver_, key, down, keys_, Now());
+    if (out.paused) SetStatus(text::kStatusPaused);
+    if (out.resumed) SetStatus(text::kStatusBack);
+    AfterRunEvent(out.finished);
+    playfield_->update();
+    e->accept();
+}
+
+// Keys released while another window has the keyboard never report here:
+// count them as released, and the next tick of the run sends the releases.
+void MainWindow::ReleaseHeldKeys() { keys_ = {}; }
+
+void MainWindow::focusOutEvent(QFocusEvent* e) {
+    ReleaseHeldKeys();
+    QWidget::focusOutEvent(e);
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow()) ReleaseHeldKeys();
+    QWidget::changeEvent(e);
+}
+
+void MainWindow::AfterRunEvent(bool finished) {
+    if (finished) OnRunFinished();
+}
+
+void MainWindow::OnRunFinished() {
+    RecordLocalScore(*ctx_.ui, driver_.pendingScore, "", ctx_.services.scoreOwner(), ctx_.services.unixNow(),
+                     CurrentAudioSettings(*ctx_.audio));
+    buttons_[kRecordButton]->setEnabled(!working_);
+    buttons_[kPlayButton]->setEnabled(!working_);
+    audio::PlayGameOverJingle(*ctx_.audio);
+    SetStatus(text::kStatusGameOver);
+    playfield_->update();
+}
+
+bool MainWindow::RecordFlashing() const {
+    return driver_.recordPending && driver_.phase == wyrm::RunPhase::Finished && (Now() / 280) % 2 == 1;
+}
+
+}  // namespace app

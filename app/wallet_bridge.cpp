@@ -1,0 +1,76 @@
+#include "wallet_bridge.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "arcade/update_check.h"
+#include "config/config.h"
+#include "wallet/balance.h"
+#include "wallet/pairing/connect.h"
+#include "wallet/utxo_fetch.h"
+#include "wallet/wallet_file.h"
+#include "wallet/wallet_state.h"
+#include "wallet/wallet_status.h"
+
+namespace app {
+
+WalletView ReadWalletView() {
+    WalletView view;
+    view.connected = qx::IsSatchelConnected();
+    if (!view.connected) return view;
+    std::lock_guard<std::mutex> hold(qx::WalletMutex());
+    qx::WalletState& wallet = qx::ProcessWallet();
+    const qx::WalletSummary info = qx::WalletInfo(wallet);
+    view.address = info.address;
+    view.paymail = info.paymail;
+    // The figure shown last, smoothed after payments; else the one a
+    // previous run left for the same receive address.
+    int64_t figure = wallet.Loaded() ? wallet.shownBalance : -1;
+    if (figure < 0 && wallet.Loaded()) figure = qx::ReadFaceBalance(wallet);
+    if (figure >= 0) view.balance = figure;
+    return view;
+}
+
+BalanceAnswer RefreshBalance() {
+    const qx::WalletStatus status = qx::RefreshWalletStatus();
+    if (!status.loaded || status.balance < 0) return {};
+    return {true, status.balance};
+}
+
+PotAnswer LookUpPot(const std::string& potAddress) {
+    if (potAddress.size() < 25 || potAddress.size() > 35) return {-1, "address looks wrong."};
+    const qx::UtxoFetch listed = qx::FetchUtxos(potAddress);
+    if (!listed.ok) return {-1, listed.error};
+    int64_t total = 0;
+    for (const qx::Utxo& coin : listed.utxos) total += coin.value;
+    return {total, ""};
+}
+
+ScoreOwner ReadScoreOwner() {
+    std::lock_guard<std::mutex> hold(qx::WalletMutex());
+    const qx::WalletSummary info = qx::WalletInfo(qx::ProcessWallet());
+    return {info.paymail, info.address};
+}
+
+ShellServices ProgramServices() {
+    ShellServices s;
+    s.readWallet = ReadWalletView;
+    s.refreshBalance = RefreshBalance;
+    s.lookUpPot = [] { return LookUpPot(cfg::GetConfig().potAddress); };
+    s.checkUpdate = wyrm::UpdateWorkerResult;
+    s.scoreOwner = ReadScoreOwner;
+    s.unbind = [] { qx::UnbindSatchel(); };
+    s.clockMs = [] {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+    s.unixNow = [] {
+        return static_cast<int64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
+    return s;
+}
+
+}  // namespace app
