@@ -9,7 +9,7 @@
 #include <string>
 
 #include "arcade/board.h"
-#include "arcade/board_sources.h"
+#include "arcade/replay_check.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
 #include "arcade/week.h"
@@ -104,31 +104,12 @@ wyrm::BoardRunState LocalScores() {
     return run;
 }
 
-// Replays one board record's tape and compares the score; `problem` says
-// why it could not be checked.
-Json VerifyEntry(const wyrm::BoardEntry& e) {
+Json VerifyJson(const wyrm::BoardEntry& e) {
+    const wyrm::ReplayCheck check = wyrm::ReplayBoardRecord(e);
     Json out = {{"txid", e.txid}, {"handle", e.handle}, {"score", e.score}};
-    const auto fail = [&](const char* problem) {
-        out["match"] = false;
-        out["problem"] = problem;
-        return out;
-    };
-    const std::optional<nlohmann::json> tx = wyrm::FetchTransaction(e.txid);
-    const std::optional<nlohmann::json> record = tx ? wyrm::FindScoreRecord(*tx) : std::nullopt;
-    if (!record) return fail("the transaction could not be fetched again");
-    const std::string tapeHex = relay::StringField(*record, "tape");
-    // The signature covers the hash, not the tape: only a tape with the
-    // signed hash is the writer's.
-    if (wyrm::TapeHash(tapeHex).empty() ||
-        wyrm::TapeHash(tapeHex) != relay::LowerBytes(relay::StringField(*record, "tape_hash")))
-        return fail("the tape does not match its signed hash");
-    std::string why;
-    const std::optional<wyrm::InputTape> tape =
-        wyrm::ParseSerializedTape(qx::HexDecode(wyrm::TrimLower(tapeHex)), &why);
-    if (!tape) return fail("the tape does not read");
-    const wyrm::ReplayReport replay = wyrm::ReplayTape(e.entry, *tape);
-    out["replayed"] = replay.state.score;
-    out["match"] = replay.state.score == e.score;
+    if (check.checked) out["replayed"] = check.replayed;
+    out["match"] = check.match;
+    if (!check.checked) out["problem"] = check.problem;
     return out;
 }
 
@@ -202,7 +183,7 @@ int CmdVerifyBoard(int argc, char** argv) {
     Json records = Json::array();
     bool allMatch = true;
     for (const wyrm::BoardEntry& e : board.entries) {
-        records.push_back(VerifyEntry(e));
+        records.push_back(VerifyJson(e));
         allMatch = allMatch && records.back()["match"].get<bool>();
     }
     std::printf("%s\n", Json{{"weekKey", board.weekKey}, {"records", records}}.dump().c_str());

@@ -7,7 +7,9 @@
 #include "arcade/board.h"
 #include "arcade/board_cache.h"
 #include "arcade/board_sources.h"
+#include "arcade/replay_check.h"
 #include "arcade/week.h"
+#include "game/autopilot.h"
 #include "tests/unit/records_fixture.h"
 #include "wallet/script.h"
 
@@ -37,6 +39,7 @@ protected:
         int64_t week;
         int64_t ts;
         std::string game = "wyrmstrike";
+        std::string tape = "0102";
     };
 
     Json Record(const Row& row) {
@@ -51,8 +54,8 @@ protected:
                   {"week", row.week},
                   {"entry", Txid(-1)},
                   {"pay_addr", "1Pay"},
-                  {"tape", "0102"},
-                  {"tape_hash", std::string(64, 'a')},
+                  {"tape", row.tape},
+                  {"tape_hash", wyrm::TapeHash(row.tape)},
                   {"ts", row.ts}};
         return Signed(KeyOf(row.writer), r);
     }
@@ -216,6 +219,37 @@ TEST_F(Board, ASecondLoadUsesTheCacheButStillAsksTheDirectory) {
     testing_support::WriteTextFile(wyrm::BoardCachePath(), "{\"version\":\"x\"");
     EXPECT_EQ(Lines(Load(true)), Lines(third));
     EXPECT_EQ(Fetches(0), 2u);
+}
+
+TEST_F(Board, ReplayCheckOfABoardRecord) {
+    wyrm::AutoplayOptions play;
+    play.entryTxid = Txid(-1);
+    play.maxMs = 3000;
+    const wyrm::RunDriver run = wyrm::Autoplay(play);
+    const std::string tape = qx::HexEncode(wyrm::SerializeTape(run.tape));
+    ASSERT_GT(run.state.score, 0);
+    Oracle({{"alice", run.state.score, kWeek, 1, "wyrmstrike", tape},
+            {"bob", run.state.score + 10, kWeek, 2, "wyrmstrike", tape}});
+    // carol's record names a hash of one tape and carries another.
+    Json swapped = Record({"carol", 5, kWeek, 3, "wyrmstrike", tape});
+    swapped["tape"] = "0102";
+    Serve(Txid(2), swapped);
+
+    const wyrm::WeeklyBoard board = Load();
+    ASSERT_EQ(board.entries.size(), 2u);
+    const wyrm::ReplayCheck cheat = wyrm::ReplayBoardRecord(board.entries[0]);
+    EXPECT_TRUE(cheat.checked) << cheat.problem;
+    EXPECT_FALSE(cheat.match);
+    EXPECT_EQ(cheat.replayed, run.state.score);
+    const wyrm::ReplayCheck honest = wyrm::ReplayBoardRecord(board.entries[1]);
+    EXPECT_TRUE(honest.checked);
+    EXPECT_TRUE(honest.match);
+
+    wyrm::BoardEntry carol = board.entries[1];
+    carol.txid = Txid(2);
+    EXPECT_EQ(wyrm::ReplayBoardRecord(carol).problem, "the tape does not match its signed hash");
+    carol.txid = Txid(99);
+    EXPECT_FALSE(wyrm::ReplayBoardRecord(carol).checked);
 }
 
 TEST_F(Board, OwnScoresMergeOnce) {

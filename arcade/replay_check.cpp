@@ -1,0 +1,38 @@
+#include "arcade/replay_check.h"
+
+#include "arcade/board_sources.h"
+#include "game/replay.h"
+#include "game/tape.h"
+#include "relay/fields.h"
+
+namespace wyrm {
+
+ReplayCheck ReplayBoardRecord(const BoardEntry& entry) {
+    ReplayCheck check;
+    const std::optional<nlohmann::json> tx = FetchTransaction(entry.txid);
+    const std::optional<nlohmann::json> record = tx ? FindScoreRecord(*tx) : std::nullopt;
+    if (!record) {
+        check.problem = "the transaction could not be fetched again";
+        return check;
+    }
+    // The signature covers the hash, not the tape: only a tape with the
+    // signed hash is the writer's.
+    const std::string tapeHex = relay::StringField(*record, "tape");
+    const std::string hash = TapeHash(tapeHex);
+    if (hash.empty() || hash != relay::LowerBytes(relay::StringField(*record, "tape_hash"))) {
+        check.problem = "the tape does not match its signed hash";
+        return check;
+    }
+    std::string why;
+    const std::optional<InputTape> tape = ParseSerializedTape(qx::HexDecode(TrimLower(tapeHex)), &why);
+    if (!tape) {
+        check.problem = "the tape does not read: " + why;
+        return check;
+    }
+    check.checked = true;
+    check.replayed = ReplayTape(entry.entry, *tape).state.score;
+    check.match = check.replayed == entry.score;
+    return check;
+}
+
+}  // namespace wyrm
