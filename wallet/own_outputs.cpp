@@ -105,8 +105,8 @@ std::vector<DecodedOutput> DecodedOutputs(const Json& tx) {
         DecodedOutput out;
         out.index = static_cast<uint32_t>(position);
         if (const auto n = output.find("n");
-            n != output.end() && n->is_number_unsigned() && n->get<uint64_t>() <= UINT32_MAX)
-            out.index = n->get<uint32_t>();
+            n != output.end() && n->is_number_integer() && n->get<int64_t>() >= 0 && n->get<int64_t>() <= UINT32_MAX)
+            out.index = static_cast<uint32_t>(n->get<int64_t>());
         const std::optional<int64_t> amount = Amount(output);
         if (!amount || *amount <= 0) continue;
         out.amount = *amount;

@@ -88,10 +88,10 @@ OutpointSet SpentInMempool(const std::string& address) {
             if (!input.is_object()) continue;
             const std::string prev = StringMember(input, "txid", "txid");
             const auto vout = input.find("vout");
-            if (prev.empty() || vout == input.end() || !vout->is_number_unsigned() ||
-                vout->get<uint64_t>() > UINT32_MAX)
+            if (prev.empty() || vout == input.end() || !vout->is_number_integer() || vout->get<int64_t>() < 0 ||
+                vout->get<int64_t>() > UINT32_MAX)
                 continue;
-            spent.Add(prev, vout->get<uint32_t>());
+            spent.Add(prev, static_cast<uint32_t>(vout->get<int64_t>()));
         }
     }
     return spent;

@@ -1,0 +1,406 @@
+// The wallet's coin bookkeeping without a network: outpoints in either byte
+// order, the spent-set file, coin lists as the explorer sends them, storing a
+// fetch, the coins a payment may spend and in which order, what a broadcast
+// leaves behind, decoded outputs, and the balance with its smoothing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+#include "tests/unit/payments_wallet.h"
+#include "wallet/balance.h"
+#include "wallet/coin_cache.h"
+#include "wallet/keys.h"
+#include "wallet/outpoint.h"
+#include "wallet/own_outputs.h"
+#include "wallet/pairing/data_folder.h"
+#include "wallet/script.h"
+#include "wallet/spendable.h"
+#include "wallet/spent_set.h"
+#include "wallet/utxo_fetch.h"
+#include "wallet/wipe.h"
+
+namespace payments_unit {
+namespace {
+
+using Json = nlohmann::json;
+using qx::Utxo;
+
+constexpr int64_t kSecond = qx::kNsPerSecond;
+
+const std::string kA = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b";
+const std::string kARev = "3ba3edfd7a7b12b27ac72c3e67768f617fc81bc3888a51323a9fb8aa4b1e5e4a";
+const std::string kB = Txid("0123456789abcdef");
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TEST(Outpoints, TheSameCoinInEitherByteOrderOrCase) {
+    EXPECT_EQ(qx::ReversedTxid(kA), kARev);
+    EXPECT_EQ(qx::ReversedTxid(Upper(kA)), kARev);
+    EXPECT_EQ(qx::ReversedTxid("abc"), "");
+    EXPECT_EQ(qx::OutpointKey(Upper(kA), 7), kA + ":7");
+    const struct {
+        std::string a;
+        uint32_t va;
+        std::string b;
+        uint32_t vb;
+        bool same;
+    } cases[] = {
+        {kA, 1, Upper(kA), 1, true}, {kA, 1, kARev, 1, true},       {Upper(kARev), 1, kA, 1, true},
+        {kA, 1, kA, 2, false},       {kA, 1, Txid("ab"), 1, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qx::SameOutpoint(c.a, c.va, c.b, c.vb), c.same) << c.a << " " << c.b;
+
+    qx::WalletState wallet;
+    qx::AddSpent(wallet, Upper(kA), 3);
+    EXPECT_TRUE(wallet.spent.count(kA + ":3"));
+    EXPECT_TRUE(wallet.spent.count(kARev + ":3"));
+    EXPECT_TRUE(qx::IsSpent(wallet, kARev, 3));
+    EXPECT_FALSE(qx::IsSpent(wallet, kA, 4));
+    wallet.spent = {kARev + ":5"};  // one form only, as an older file may hold it
+    EXPECT_TRUE(qx::IsSpent(wallet, kA, 5));
+}
+
+TEST(SpentSetFile, NamedAfterTheWalletWrittenWholeAndReadBackOnLoad) {
+    qx::WalletState named;
+    const struct {
+        std::string bound, identity, receive, name;
+    } names[] = {
+        {"w1733400000123", "1Id", "1Rx", "w1733400000123"},
+        {"", "1Id-x", "1Rx", "1Id_x"},
+        {"", "", "1Rx", "1Rx"},
+        {"my wallet/ü", "", "", "my_wallet___"},
+        {"", "", "", "wallet"},
+        {std::string(90, 'a'), "", "", std::string(80, 'a')},
+    };
+    for (const auto& n : names) {
+        named.boundWalletId = n.bound;
+        named.identityAddress = n.identity;
+        named.receiveAddress = n.receive;
+        EXPECT_EQ(qx::WalletName(named), n.name) << n.bound;
+    }
+
+    BoundWallet bound;
+    qx::WalletState& wallet = bound.wallet;
+    const std::string path = qx::SpentSetPath(wallet);
+    EXPECT_EQ(path, bound.temp.data() + "/ord_snap/w1_spent.json");
+    qx::AddSpent(wallet, kA, 0);
+    wallet.spent.insert("\xff\xfe:1");  // a key read back from a damaged file must not stop the save
+    ASSERT_TRUE(qx::SaveSpentSet(wallet));
+    const Json saved = qx::ReadJsonFile(path);
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved["outpoints"].size(), 3u);
+
+    qx::UnloadWallet(wallet);
+    EXPECT_TRUE(wallet.spent.empty());
+    ASSERT_TRUE(qx::LoadWallet(wallet));
+    EXPECT_TRUE(qx::IsSpent(wallet, kA, 0));
+
+    // Damaged files read as absent, and stray members are skipped.
+    for (const std::string& text :
+         {std::string("{\"outpoints\": [\"") + kA, std::string("[1, 2]"), std::string("{\"outpoints\": 5}")}) {
+        testing_support::WriteTextFile(path, text);
+        qx::UnloadWallet(wallet);
+        ASSERT_TRUE(qx::LoadWallet(wallet)) << text;
+        EXPECT_TRUE(wallet.spent.empty()) << text;
+    }
+    testing_support::WriteTextFile(path, "{\"outpoints\": [7, \"" + kA + ":2\"]}");
+    qx::UnloadWallet(wallet);
+    ASSERT_TRUE(qx::LoadWallet(wallet));
+    EXPECT_TRUE(qx::IsSpent(wallet, kA, 2));
+
+    // A wallet that has no name of its own keeps no file.
+    qx::WalletState nameless;
+    qx::AddSpent(nameless, kA, 0);
+    EXPECT_FALSE(qx::SaveSpentSet(nameless));
+    EXPECT_FALSE(platform::PathExists(bound.temp.data() + "/ord_snap/wallet_spent.json"));
+}
+
+TEST(CoinLists, ParsedFromEitherFormSkippingWhatCannotBeSpent) {
+    const std::string b = Txid("bc");
+    const auto parsed = qx::ParseUtxoList(Json{
+        {"result",
+         {{{"tx_hash", kA}, {"tx_pos", 0}, {"value", 500}, {"isSpentInMempoolTx", true}},
+          {{"tx_hash", kA}, {"tx_pos", 1}, {"value", 700}, {"isSpentInMempoolTx", false}},
+          {{"txid", b}, {"vout", 2}, {"value", 800}},
+          {{"tx_hash", kA.substr(1)}, {"tx_pos", 3}, {"value", 900}},  // 63 digits
+          {{"tx_hash", kA}, {"tx_pos", 4}, {"value", 0}},
+          {{"tx_hash", kA}, {"tx_pos", 5}, {"value", 1.5}},
+          {{"tx_hash", kA}, {"value", 600}},  // no index
+          {{"tx_hash", kA}, {"tx_pos", -1}, {"value", 600}},
+          "junk"}}}.dump());
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->size(), 2u);
+    EXPECT_EQ((*parsed)[0].txid, kA);
+    EXPECT_EQ((*parsed)[0].vout, 1u);
+    EXPECT_EQ((*parsed)[0].value, 700);
+    EXPECT_EQ((*parsed)[1].txid, b);
+    EXPECT_EQ((*parsed)[1].vout, 2u);
+
+    EXPECT_EQ(qx::ParseUtxoList("[]")->size(), 0u);
+    for (const char* bad : {"", "{}", "{\"result\": {}}", "\"x\"", "[1"}) EXPECT_FALSE(qx::ParseUtxoList(bad)) << bad;
+}
+
+TEST(CoinCache, AFetchReplacesTheListOrCarriesCoinsOverWhenOnlyUnconfirmedAnswered) {
+    qx::WalletState wallet;
+    const std::string address = "18pBoqRpHUYf9udsab5G9LT3vQUPxEyMFf";
+    const Utxo old{Txid("01"), 0, 1000}, fresh{Txid("02"), 0, 2000}, spent{Txid("03"), 0, 3000};
+    qx::AddSpent(wallet, spent.txid, spent.vout);
+
+    // A failed first fetch leaves an empty entry that is not fetched.
+    qx::StoreFetchResult(wallet, address, {false, {}, "HTTP 502", false}, 1);
+    ASSERT_EQ(wallet.utxoCache.size(), 1u);
+    EXPECT_FALSE(wallet.utxoCache[0].fetched);
+
+    qx::StoreFetchResult(wallet, address, {true, {old, spent, old}, "", true}, 2);
+    qx::UtxoCacheEntry* entry = qx::FindCacheEntry(wallet, address);
+    ASSERT_EQ(entry->utxos.size(), 1u);  // the spent coin and the duplicate are dropped
+    EXPECT_TRUE(entry->fetched);
+    EXPECT_EQ(entry->fetchedAtNs, 2);
+
+    qx::StoreFetchResult(wallet, address, {false, {}, "HTTP 429", false}, 3);
+    EXPECT_EQ(entry->utxos.size(), 1u);  // a failure keeps what was there
+    EXPECT_EQ(entry->fetchedAtNs, 2);
+
+    qx::StoreFetchResult(wallet, address, {true, {fresh}, "", false}, 4);  // only the unconfirmed list
+    ASSERT_EQ(entry->utxos.size(), 2u);
+    EXPECT_EQ(entry->utxos[0].txid, fresh.txid);
+    EXPECT_EQ(entry->utxos[1].txid, old.txid);
+
+    // Change the wallet has just received rides along until the explorer lists it.
+    wallet.pendingChange.push_back({{Txid("04"), 2, 400}, *qx::DecodeAddress(address), "", ""});
+    wallet.pendingChange.push_back({{Txid("05"), 2, 500}, qx::Hash160{}, "", ""});  // another address's
+    qx::StoreFetchResult(wallet, address, {true, {fresh}, "", true}, 5);
+    ASSERT_EQ(entry->utxos.size(), 2u);
+    EXPECT_EQ(entry->utxos[0].txid, fresh.txid);
+    EXPECT_EQ(entry->utxos[1].txid, Txid("04"));
+}
+
+TEST(Inscriptions, OneSatoshiCoinsAreHeldBackUnlessAFreshCompleteSnapshotClearsThem) {
+    const std::string address = "18pBoqRpHUYf9udsab5G9LT3vQUPxEyMFf";
+    const int64_t now = 1000 * kSecond;
+    qx::WalletState none;
+    qx::WalletState complete;
+    complete.ordinalsSnapshots.push_back({address, {kA + ":1"}, true, now - 5 * kSecond});
+    qx::WalletState partial = complete;
+    partial.ordinalsSnapshots[0].complete = false;
+    qx::WalletState old = complete;
+    old.ordinalsSnapshots[0].fetchedAtNs = now - 25 * kSecond;
+    qx::WalletState stale = complete;
+    stale.snapshotsStaleNs = now - 5 * kSecond;
+
+    const struct {
+        const qx::WalletState* wallet;
+        std::string txid;
+        uint32_t vout;
+        int64_t value;
+        std::string owner;
+        bool held;
+    } cases[] = {
+        {&none, kA, 0, 1, address, true},
+        {&none, kA, 0, 2, address, false},
+        {&none, kA, 0, 1, "", false},
+        {&complete, kA, 0, 1, address, false},
+        {&complete, kARev, 1, 5000, address, true},  // listed, in the other byte order
+        {&complete, kA, 1, 5000, "", true},
+        {&partial, kA, 0, 1, address, true},
+        {&partial, kA, 0, 2, address, false},
+        {&old, kA, 0, 1, address, true},
+        {&stale, kA, 0, 1, address, true},
+        {&stale, kA, 1, 5000, address, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qx::IsPossibleInscription(*c.wallet, c.txid, c.vout, c.value, c.owner, now), c.held) << (&c - cases);
+}
+
+TEST(GatherSpendableCoins, ReceiveAddressesInOrderThenIdentityThenPendingChange) {
+    BoundWallet bound;
+    qx::WalletState& wallet = bound.wallet;
+    const std::string r0 = bound.Receive(0), r1 = bound.Receive(1), id = wallet.identityAddress;
+    auto cache = [&](const std::string& address, std::vector<Utxo> utxos) {
+        wallet.utxoCache.push_back({address, std::move(utxos), 1, true});
+    };
+    cache(r1, {{Txid("11"), 0, 900}});
+    cache(r0, {{Txid("01"), 0, 800},
+               {Txid("02"), 0, 1},  // may carry an inscription
+               {Txid("03"), 0, 700},
+               {Txid("04"), 0, 600},
+               {"not-a-txid", 0, 500},
+               {Txid("05"), 0, 400}});
+    cache(id, {{Txid("21"), 1, 300}});
+    wallet.utxoCache.push_back({"1BoatSLRHtKNngkdXEeobR76b53LETtpyT", {{Txid("31"), 0, 9000}}, 1, true});  // not ours
+    qx::AddSpent(wallet, Txid("03"), 0);
+    testing_support::WriteTextFile(bound.temp.data() + "/emporium/reserves_w1.json",
+                                   Json{{"reserves", {{{"utxo", Txid("04") + ":0"}}}}}.dump());
+    // Change the cache already carries is offered once, from the cache; the
+    // pending entry is then no longer needed.
+    wallet.pendingChange.push_back({{Txid("05"), 0, 400}, bound.HashOf(r0), "", ""});
+    wallet.pendingChange.push_back({{Txid("41"), 2, 250}, bound.HashOf(r0), "", ""});
+
+    std::string error;
+    std::vector<qx::SpendInput> coins = qx::GatherSpendableCoins(wallet, &error);
+    EXPECT_EQ(error, "");
+    std::vector<std::string> order;
+    for (const qx::SpendInput& coin : coins) order.push_back(coin.txid.substr(0, 2));
+    EXPECT_EQ(order, (std::vector<std::string>{"01", "05", "11", "21", "41"}));
+    ASSERT_EQ(coins.size(), 5u);
+    EXPECT_EQ(coins[0].ownerHash, bound.HashOf(r0));
+    EXPECT_EQ(qx::AddressFromPublicKey(coins[0].publicKey), r0);
+    EXPECT_EQ(qx::PublicKeyFromPrivate(coins[2].privateKey), coins[2].publicKey);
+    EXPECT_EQ(qx::AddressFromPublicKey(coins[2].publicKey), r1);
+    EXPECT_EQ(qx::AddressFromPublicKey(coins[3].publicKey), id);
+    EXPECT_TRUE(coins[4].privateKey.empty());  // pending without a key: the current receive key signs
+    ASSERT_EQ(wallet.pendingChange.size(), 1u);
+    EXPECT_EQ(wallet.pendingChange[0].utxo.txid, Txid("41"));
+    for (qx::SpendInput& coin : coins) qx::WipeString(coin.privateKey);
+}
+
+TEST(RecordSpend, InputsBecomeSpentAndOwnOutputsBecomeSpendableChange) {
+    BoundWallet bound;
+    qx::WalletState& wallet = bound.wallet;
+    const std::string r0 = bound.Receive(0), r1 = bound.Receive(1);
+    wallet.utxoCache.push_back({r1, {{kB, 0, 9000}, {Txid("02"), 1, 800}}, 1, true});
+    wallet.pendingChange.push_back({{kA, 2, 700}, bound.HashOf(r0), "", ""});
+
+    qx::DerivedKey key1;
+    ASSERT_TRUE(qx::DeriveKey(wallet, qx::ReceivePath(1), key1));
+    qx::SpendInput a;
+    a.txid = kB;
+    a.vout = 0;
+    a.value = 9000;
+    a.ownerHash = bound.HashOf(r1);
+    a.privateKey = key1.privateKey;
+    a.publicKey = key1.publicKey;
+    qx::SpendInput b;
+    b.txid = kARev;  // the pending entry's coin, written in the other byte order
+    b.vout = 2;
+    b.value = 700;
+    b.ownerHash = bound.HashOf(r0);
+    const std::vector<qx::TxOutput> outputs = {
+        {2000, qx::P2pkhLockingScript(bound.HashOf("1BoatSLRHtKNngkdXEeobR76b53LETtpyT"))},
+        {0, qx::DataOutputScript({'x'})},
+        {3000, qx::P2pkhLockingScript(bound.HashOf(r1))},  // to one of the wallet's own addresses
+        {4553, qx::P2pkhLockingScript(bound.HashOf(r0))},  // change
+    };
+    const std::string txid = Txid("99");
+    qx::RecordSpend(wallet, {a, b}, outputs, txid, bound.HashOf(r0));
+
+    EXPECT_EQ(wallet.lastRecordedSpendTxid, txid);
+    EXPECT_TRUE(qx::IsSpent(wallet, kB, 0));
+    EXPECT_TRUE(qx::IsSpent(wallet, kA, 2));
+    const Json file = qx::ReadJsonFile(qx::SpentSetPath(wallet));
+    EXPECT_EQ(file["outpoints"].size(), 4u);
+
+    ASSERT_EQ(wallet.pendingChange.size(), 2u);  // the spent pending entry went, two outputs came
+    EXPECT_EQ(wallet.pendingChange[0].utxo.vout, 2u);
+    EXPECT_EQ(wallet.pendingChange[0].utxo.value, 3000);
+    EXPECT_EQ(wallet.pendingChange[0].publicKey, key1.publicKey);  // the key of the input from that address
+    EXPECT_EQ(wallet.pendingChange[1].utxo.vout, 3u);
+    EXPECT_EQ(wallet.pendingChange[1].publicKey, wallet.receivePublicKey);
+
+    const qx::UtxoCacheEntry* e1 = qx::FindCacheEntry(wallet, r1);
+    ASSERT_EQ(e1->utxos.size(), 2u);
+    EXPECT_EQ(e1->utxos[0].txid, Txid("02"));
+    EXPECT_EQ(e1->utxos[1].txid, txid);
+    const qx::UtxoCacheEntry* e0 = qx::FindCacheEntry(wallet, r0);
+    ASSERT_NE(e0, nullptr);
+    EXPECT_TRUE(e0->fetched);
+    ASSERT_EQ(e0->utxos.size(), 1u);
+    EXPECT_EQ(e0->utxos[0].value, 4553);
+
+    // Recording the same transaction again adds nothing.
+    qx::RecordSpend(wallet, {a, b}, outputs, txid, bound.HashOf(r0));
+    EXPECT_EQ(wallet.pendingChange.size(), 2u);
+    EXPECT_EQ(qx::FindCacheEntry(wallet, r0)->utxos.size(), 1u);
+}
+
+TEST(DecodedOutputs, AmountsInBsvOrSatoshisAndIndexesFromN) {
+    const Json tx = {
+        {"vout",
+         {{{"value", 0.00005}, {"n", 0}, {"scriptPubKey", {{"addresses", {"1A"}}}}},
+          {{"value", 5000}, {"n", 1}, {"scriptPubKey", {{"address", "1B"}}}},
+          {{"value", 0}, {"n", 2}},
+          {{"satoshis", 7}, {"value", 0.5}, {"scriptPubKey", {{"addresses", {"1D"}}}}},
+          {{"value", 0.12345678}, {"n", 9}, {"scriptPubKey", {{"addresses", Json::array()}, {"address", "1E"}}}},
+          "junk"}}};
+    const std::vector<qx::DecodedOutput> outputs = qx::DecodedOutputs(tx);
+    ASSERT_EQ(outputs.size(), 4u);
+    EXPECT_EQ(outputs[0].amount, 5000);
+    EXPECT_EQ(outputs[0].address, "1A");
+    EXPECT_EQ(outputs[1].amount, 5000);
+    EXPECT_EQ(outputs[1].address, "1B");
+    EXPECT_EQ(outputs[2].index, 3u);  // its position: no "n"
+    EXPECT_EQ(outputs[2].amount, 7);
+    EXPECT_EQ(outputs[3].index, 9u);
+    EXPECT_EQ(outputs[3].amount, 12345678);
+    EXPECT_EQ(outputs[3].address, "1E");
+    EXPECT_TRUE(qx::DecodedOutputs(Json::array()).empty());
+}
+
+TEST(Balance, CountsTheCurrentAddressOnceWithoutSpentOrHeldBackCoins) {
+    BoundWallet bound;
+    qx::WalletState& wallet = bound.wallet;
+    const std::string r0 = wallet.receiveAddress;
+    EXPECT_EQ(qx::ComputeBalance(wallet), -1);  // nothing fetched, nothing pending
+    wallet.pendingChange.push_back({{Txid("05"), 0, 400}, bound.HashOf(r0), "", ""});
+    EXPECT_EQ(qx::ComputeBalance(wallet), 400);
+
+    wallet.utxoCache.push_back({r0, {{kA, 0, 1000}, {Txid("02"), 0, 1}, {Txid("03"), 0, 50}}, 1, true});
+    wallet.utxoCache.push_back({bound.Receive(1), {{Txid("11"), 0, 7000}}, 1, true});  // not the current address
+    wallet.pendingChange.push_back({{kARev, 0, 1000}, bound.HashOf(r0), "", ""});
+    qx::AddSpent(wallet, Txid("03"), 0);
+    EXPECT_EQ(qx::ComputeBalance(wallet), 1400);
+    wallet.utxoCache[0].utxos.clear();
+    wallet.pendingChange.clear();
+    EXPECT_EQ(qx::ComputeBalance(wallet), 0);  // fetched and empty is a figure
+}
+
+TEST(Balance, SmoothedAroundAPaymentAndKeptInTheFaceFile) {
+    BoundWallet bound;
+    qx::WalletState& wallet = bound.wallet;
+    const int64_t t0 = 5000 * kSecond;
+    const struct {
+        int64_t last, computed, paid, sincePayment;  // sincePayment: seconds, for a refresh
+        int64_t shown, expected;
+    } cases[] = {
+        // The payment of 5000 and a fee of 150; a reading a million above the
+        // expected figure is explorer lag for 45 seconds.
+        {2000000, 3000000, 0, 10, 1994850, 1994850},
+        {2000000, 3000000, 0, 50, 3000000, 1994850},
+        {2000000, 1994850, 0, 10, 1994850, 1994850},
+        // A reading far below the expected figure right after a payment.
+        {100000, 80000, 5150, 0, 94850, 94850},
+        {100000, 94000, 5150, 0, 94000, 94850},
+        {100000, 120000, 5150, 0, 94850, 94850},
+        {-1, 80000, 5150, 0, 80000, -1},  // nothing shown before: nothing to expect
+        {3000, 1000, 5150, 0, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        wallet.shownBalance = c.last;
+        wallet.expectedBalance = -1;
+        if (c.paid == 0) {  // a payment of 5150 came first
+            qx::ShowBalance(wallet, c.last - 5150, 5150, t0);
+            wallet.shownBalance = c.last - 5150;
+        }
+        const int64_t now = c.paid == 0 ? t0 + c.sincePayment * kSecond : t0;
+        EXPECT_EQ(qx::ShowBalance(wallet, c.computed, c.paid, now), c.shown) << (&c - cases);
+        EXPECT_EQ(wallet.shownBalance, c.shown);
+        EXPECT_EQ(wallet.expectedBalance, c.expected) << (&c - cases);
+    }
+    EXPECT_EQ(qx::ShowBalance(wallet, -1, 0, t0), -1);
+    EXPECT_EQ(wallet.shownBalance, 1000);  // no figure leaves the last one alone
+
+    EXPECT_EQ(qx::ReadJsonFile(qx::FaceFilePath(wallet)), (Json{{"address", wallet.receiveAddress}, {"sats", 1000}}));
+    EXPECT_EQ(qx::ReadFaceBalance(wallet), 1000);
+    for (const std::string& damaged : {std::string("{\"address\": \"") + wallet.receiveAddress + "\", \"sats\": \"9\"}",
+                                       std::string("{\"address\": \"1Other\", \"sats\": 9}"), std::string("\x01{")}) {
+        testing_support::WriteTextFile(qx::FaceFilePath(wallet), damaged);
+        EXPECT_EQ(qx::ReadFaceBalance(wallet), -1) << damaged;
+    }
+}
+
+}  // namespace
+}  // namespace payments_unit

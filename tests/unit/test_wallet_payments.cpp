@@ -1,0 +1,461 @@
+// Payments against scripted services on a local TLS server: coin lists and
+// their fall-backs, the broadcast cascade and every line it answers, ARC's
+// replies, the three passes of a payment, the arcade payments' own checks,
+// and the paymail claim on the host with its memo and the host role.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "net/backoff.h"
+#include "net/describe_failure.h"
+#include "tests/unit/net_tls_server.h"
+#include "tests/unit/payments_wallet.h"
+#include "wallet/background_post.h"
+#include "wallet/broadcast.h"
+#include "wallet/keys.h"
+#include "wallet/message_sign.h"
+#include "wallet/outpoint.h"
+#include "wallet/pairing/arcade_payments.h"
+#include "wallet/pairing/data_folder.h"
+#include "wallet/pairing/host_claim.h"
+#include "wallet/pay.h"
+#include "wallet/script.h"
+#include "wallet/spent_set.h"
+#include "wallet/utxo_fetch.h"
+
+namespace payments_unit {
+namespace {
+
+using Json = nlohmann::json;
+using nettest::Answer;
+
+const std::string kDash = "\xe2\x80\x93";  // the en dash of the HTTP client's texts
+const std::string kOther = Txid("ee");
+const std::string kHouse = "12WU81CyJNFqo3ubopWL2w9qVn6z9UzZur";
+const std::string kA = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b";
+
+void NoSleep(std::chrono::milliseconds) {}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Every service on one scripted server: the platform host (pinned), the
+// explorer and ARC (on localhost).
+class Services : public ::testing::Test {
+protected:
+    void SetUp() override { net::SetBackoffSleep(NoSleep); }
+    void TearDown() override {
+        qx::WaitForBackgroundPosts(std::chrono::seconds(20));
+        net::SetBackoffSleep(nullptr);
+    }
+
+    static void Use(const nettest::TlsTestServer& server) {
+        cfg::Config config = nettest::TestConfig(nettest::kFakeHost, server.port(), nettest::TrustedCa());
+        config.explorerBase = server.LocalUrl("/v1/bsv/main");
+        config.arcEndpoint = server.LocalUrl("/v1/tx");
+        cfg::SetConfig(config);
+    }
+};
+
+TEST_F(Services, CoinListsFallBackAndLoseWhatTheMempoolSpends) {
+    const std::string a = "/v1/bsv/main/address/1A";
+    auto coin = [](const std::string& txid, int vout, int64_t value) {
+        return Json{{"tx_hash", txid}, {"tx_pos", vout}, {"value", value}};
+    };
+    const Json list = Json::array({coin(Txid("01"), 0, 100), coin(Txid("02"), 1, 300), coin(Txid("01"), 0, 100)});
+    const struct {
+        std::vector<Answer> all, confirmed, unconfirmed;
+        bool ok, confirmedFlag;
+        std::vector<std::string> txids;
+        std::string error;
+    } cases[] = {
+        {{{200, Json{{"result", {coin(Txid("03"), 0, 500)}}}.dump()}}, {}, {}, true, true, {Txid("03")}, ""},
+        {{{404, "nothing"}}, {{200, list.dump()}}, {{500, "down"}}, true, true, {Txid("02"), Txid("01")}, ""},
+        {{{404, "nothing"}}, {{404, "<html>"}}, {{200, list.dump()}}, true, false, {Txid("02"), Txid("01")}, ""},
+        {{{404, "nothing"}}, {{502, "<html>"}}, {{200, "{}"}}, false, false, {}, "bad utxo list"},
+        {{{200, "[1"}}, {{200, "\"x\""}}, {{404, "gone\r\n"}}, false, false, {}, "HTTP 404 " + kDash + " gone"},
+    };
+    for (const auto& c : cases) {
+        nettest::TlsTestServer server(nettest::CertFolder("wide"));
+        Use(server);
+        if (!c.all.empty()) server.Script(a + "/unspent/all", c.all);
+        if (!c.confirmed.empty()) server.Script(a + "/unspent", c.confirmed);
+        if (!c.unconfirmed.empty()) server.Script(a + "/unconfirmed/unspent", c.unconfirmed);
+        const qx::UtxoFetch fetch = qx::FetchUtxos("1A");
+        EXPECT_EQ(fetch.ok, c.ok) << (&c - cases);
+        EXPECT_EQ(fetch.confirmed, c.confirmedFlag) << (&c - cases);
+        EXPECT_EQ(fetch.error, c.error) << (&c - cases);
+        std::vector<std::string> txids;
+        for (const qx::Utxo& u : fetch.utxos) txids.push_back(u.txid);
+        EXPECT_EQ(txids, c.txids) << (&c - cases);
+    }
+
+    // A mempool transaction that spends a listed coin (named in the other byte order).
+    nettest::TlsTestServer server(nettest::CertFolder("wide"));
+    Use(server);
+    server.Script(a + "/unspent/all", {{200, Json::array({coin(kA, 0, 900), coin(kA, 1, 800)}).dump()}});
+    server.Script(a + "/unconfirmed/history",
+                  {{200, Json{{"result", {{{"tx_hash", kOther}}, {{"tx_hash", "../x"}}}}}.dump()}});
+    server.Script("/v1/bsv/main/tx/" + kOther,
+                  {{200, Json{{"vin", {{{"txid", qx::ReversedTxid(kA)}, {"vout", 1}}}}}.dump()}});
+    const qx::UtxoFetch fetch = qx::FetchUtxos("1A");
+    ASSERT_TRUE(fetch.ok);
+    ASSERT_EQ(fetch.utxos.size(), 1u);
+    EXPECT_EQ(fetch.utxos[0].vout, 0u);
+}
+
+TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureInItsWords) {
+    BoundWallet bound;
+    qx::WalletState& wallet = bound.wallet;
+    const qx::Hash160 change = bound.HashOf(wallet.receiveAddress);
+    qx::SpendInput coin;
+    coin.txid = kA;
+    coin.value = 10000;
+    coin.ownerHash = change;
+    const std::vector<qx::SpendInput> inputs = {coin};
+    const std::vector<qx::TxOutput> outputs = {{2000, qx::P2pkhLockingScript(bound.HashOf(kHouse))},
+                                               {7800, qx::P2pkhLockingScript(change)}};
+    const qx::Bytes raw = qx::SerializeTransaction(inputs, outputs);
+    const std::string local = qx::TransactionId(raw), hex = qx::HexEncode(raw);
+    const std::string sent = Json{{"txhex", hex}}.dump();
+
+    const Answer refused{409, R"({"ok": false, "error": "txn-mempool-conflict"})"};
+    const struct {
+        std::vector<Answer> intake, explorer, arc;
+        bool known;
+        std::string line;
+    } cases[] = {
+        {{{200, ""}}, {}, {}, false, "success: {local}"},
+        {{{200, R"({"ok": false})"}}, {{200, "\"{local}\"\n"}}, {}, false, "success: {local}"},
+        {{{500, "x"}}, {{200, R"({"txid": "{other}"})"}}, {}, false, "success: {other}"},
+        {{refused},
+         {{200, "accepted"}},
+         {},
+         false,
+         "error: broadcast did not confirm. Wait a few seconds and try again."},
+        {{refused}, {{200, "accepted"}}, {}, true, "success: {local}"},
+        {{refused}, {{400, "txn-already-known"}}, {}, true, "success: {local}"},
+        {{refused},
+         {{400, "txn-already-known"}},
+         {},
+         false,
+         "error: broadcast failed: HTTP 400 " + kDash + " txn-already-known"},
+        {{refused},
+         {{400, "Missing inputs"}},
+         {{200, R"({"txStatus": "REJECTED", "extraInfo": "x"})"}},
+         false,
+         "error: broadcast failed: HTTP 400 " + kDash + " Missing inputs"},
+        {{refused},
+         {{400, "Missing inputs"}},
+         {{200, R"({"txStatus": "SEEN_ON_NETWORK", "txid": "{other}"})"}},
+         false,
+         "success: {other}"},
+        {{refused}, {{502, "<html>bad gateway</html>"}}, {}, false, "error: broadcast failed: HTTP 502"},
+        {{refused}, {{429, ""}}, {}, false, "error: broadcast failed: " + std::string(net::kRateLimitedText)},
+    };
+    for (const auto& c : cases) {
+        const size_t n = &c - cases;
+        nettest::TlsTestServer server(nettest::CertFolder("wide"));
+        Use(server);
+        auto script = [&](const std::string& path, const std::vector<Answer>& answers) {
+            std::vector<Answer> filled;
+            for (const Answer& a : answers)
+                filled.emplace_back(a.status, Replace(Replace(a.body, "{local}", local), "{other}", kOther));
+            if (!filled.empty()) server.Script(path, filled);
+        };
+        script("/oi/submit", c.intake);
+        script("/v1/bsv/main/tx/raw", c.explorer);
+        script("/v1/tx", c.arc);
+        if (c.known) server.Script("/v1/bsv/main/tx/" + local + "/hex", {{200, hex, "text/plain"}});
+        wallet.spent.clear();
+        wallet.lastBroadcastTxid.clear();
+
+        std::string txid;
+        const std::string line = qx::BroadcastTransaction(wallet, inputs, outputs, change, &txid);
+        const std::string want = Replace(Replace(c.line, "{local}", local), "{other}", kOther);
+        EXPECT_EQ(line, want) << n;
+        EXPECT_EQ(server.Seen("/oi/submit").size(), 1u) << n;
+        EXPECT_EQ(server.Seen("/oi/submit")[0].body, sent) << n;
+        const bool success = line.rfind("success", 0) == 0;
+        EXPECT_EQ(qx::IsSpent(wallet, kA, 0), success) << n;
+        EXPECT_EQ(wallet.lastBroadcastTxid, success ? line.substr(9) : "") << n;
+        if (success) {
+            EXPECT_EQ(txid, line.substr(9)) << n;
+        }
+        if (!c.arc.empty()) {
+            ASSERT_EQ(server.Seen("/v1/tx").size(), 1u) << n;
+            const std::string arcBody = Json{{"rawTx", hex}}.dump();
+            EXPECT_EQ(server.Seen("/v1/tx")[0].body, arcBody) << n;
+        }
+        // The explorer always gets the transaction: in the background once the intake took it.
+        qx::WaitForBackgroundPosts(std::chrono::seconds(20));
+        const std::vector<nettest::SeenRequest> relayed = server.Seen("/v1/bsv/main/tx/raw");
+        ASSERT_FALSE(relayed.empty()) << n;
+        EXPECT_EQ(relayed[0].body, sent) << n;
+    }
+
+    // A coin whose txid is not hex cannot be written: nothing is sent.
+    std::vector<qx::SpendInput> broken = inputs;
+    broken[0].txid = "zz";
+    std::string txid;
+    EXPECT_EQ(qx::BroadcastTransaction(wallet, broken, outputs, change, &txid), "error: serialize failed.");
+}
+
+TEST_F(Services, ArcRepliesAndTheirErrorTexts) {
+    const std::string local = Txid("aa");
+    const struct {
+        Answer reply;
+        std::string passed;
+        bool ok;
+        std::string txid, error;
+    } cases[] = {
+        {{200, ""}, local, false, local, "bad arc response"},
+        {{200, "not json", "text/plain"}, local, false, local, "not json"},
+        {{200, R"({"txStatus": "DOUBLE_SPEND_ATTEMPTED"})"}, local, false, local, "DOUBLE_SPEND_ATTEMPTED"},
+        {{200, R"({"txStatus": "REJECTED", "extraInfo": ""})"}, local, false, local, "REJECTED"},
+        {{200, R"({"txStatus": "SEEN_ON_NETWORK", "extraInfo": "missingorspent"})"},
+         local,
+         false,
+         local,
+         "missingorspent"},
+        {{200, R"({"txStatus": "SEEN_ON_NETWORK", "txid": "short"})"}, local, true, local, ""},
+        {{200, R"({"txStatus": "MINED", "txid": ")" + Txid("BB") + R"("})"}, local, true, Txid("bb"), ""},
+        {{200, R"({"txStatus": "SEEN_ON_NETWORK"})"}, "", false, "", "arc did not return a txid"},
+        {{429, ""}, local, false, local, net::kRateLimitedText},
+    };
+    for (const auto& c : cases) {
+        nettest::TlsTestServer server(nettest::CertFolder("wide"));
+        Use(server);
+        server.Script("/v1/tx", {c.reply});
+        std::string txid = c.passed, error;
+        EXPECT_EQ(qx::ArcBroadcast("00", &txid, &error), c.ok) << (&c - cases);
+        EXPECT_EQ(txid, c.txid) << (&c - cases);
+        EXPECT_EQ(error, c.error) << (&c - cases);
+    }
+}
+
+// The process wallet paying through scripted services.
+class Payments : public Services {
+protected:
+    void SetUp() override {
+        Services::SetUp();
+        Use(server);
+        for (const std::string& address : {bound.Receive(0), bound.Receive(1), bound.wallet.identityAddress})
+            server.Script(List(address), {{200, "[]"}});
+    }
+
+    static std::string List(const std::string& address) { return "/v1/bsv/main/address/" + address + "/unspent/all"; }
+    void Coins(const std::vector<int64_t>& values) {
+        Json list = Json::array();
+        for (size_t i = 0; i < values.size(); ++i)
+            list.push_back(
+                {{"tx_hash", Txid(std::string(1, char('1' + i)) + "f2e")}, {"tx_pos", 0}, {"value", values[i]}});
+        server.Script(List(bound.Receive(0)), {{200, list.dump()}});
+    }
+    std::string Pay() {
+        std::unique_lock<std::mutex> lock(qx::WalletMutex());
+        return qx::PayOutputs(lock, {{5000, qx::P2pkhLockingScript(bound.HashOf(kHouse))}});
+    }
+
+    nettest::TlsTestServer server{nettest::CertFolder("wide")};
+    BoundWallet bound;
+};
+
+TEST_F(Payments, ThreePassesOfConflictsThenTheRetryLine) {
+    Coins({10000, 9000, 8000, 7000});
+    server.Script("/oi/submit", {{409, R"({"ok": false})"}});
+    server.Script("/v1/bsv/main/tx/raw", {{400, "txn-mempool-conflict"}});
+    EXPECT_EQ(Pay(), "error: broadcast failed after retry.");
+    EXPECT_EQ(server.Seen("/oi/submit").size(), 3u);
+    const Json file = qx::ReadJsonFile(qx::SpentSetPath(bound.wallet));
+    EXPECT_EQ(file["outpoints"].size(), 6u);  // the three coins tried, in both byte orders
+    EXPECT_FALSE(qx::IsSpent(bound.wallet, Txid("4f2e"), 0));
+}
+
+TEST_F(Payments, AConflictOnTheOnlyCoinLeavesNothingToPay) {
+    Coins({10000});
+    server.Script("/oi/submit", {{409, R"({"ok": false})"}});
+    server.Script("/v1/bsv/main/tx/raw", {{400, "txn-mempool-conflict"}});
+    EXPECT_EQ(Pay(), "error: you have 0 in your Satchel wallet.");
+}
+
+TEST_F(Payments, ARefusalOtherThanAConflictEndsThePayment) {
+    Coins({10000, 9000});
+    server.Script("/oi/submit", {{400, R"({"ok": false})"}});
+    server.Script("/v1/bsv/main/tx/raw", {{400, "mandatory-script-verify-flag-failed (x)"}});
+    EXPECT_EQ(Pay(), "error: broadcast failed: HTTP 400 " + kDash + " mandatory-script-verify-flag-failed (x)");
+    EXPECT_EQ(server.Seen("/oi/submit").size(), 1u);
+}
+
+TEST_F(Payments, TooFewCoinsFailInTheThirdPassWithTheBuildersWords) {
+    Coins({3000});
+    EXPECT_EQ(Pay(), "error: insufficient funds. Need 5085 sats, you have 3000 in your Satchel wallet.");
+    EXPECT_TRUE(server.Seen("/oi/submit").empty());
+}
+
+TEST_F(Payments, CoinListsThatCannotBeHadAreNamedWithTheEmptyWallet) {
+    server.Script(List(bound.Receive(0)), {{502, "<html></html>"}});
+    server.Script("/v1/bsv/main/address/" + bound.Receive(0) + "/unspent", {{502, "<html></html>"}});
+    server.Script("/v1/bsv/main/address/" + bound.Receive(0) + "/unconfirmed/unspent", {{502, "<html></html>"}});
+    EXPECT_EQ(Pay(), "error: you have 0 in your Satchel wallet. (HTTP 502)");
+}
+
+TEST_F(Payments, OnlyAnHdWalletPays) {
+    {
+        std::lock_guard<std::mutex> lock(qx::WalletMutex());
+        qx::UnloadWallet(qx::ProcessWallet());
+    }
+    qx::RemoveBinding();
+    EXPECT_EQ(Pay(), "error: no Orbweave Satchel wallet. Use satchel create first.");
+    testing_support::AddWallet("w2", {{"priv", "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35"}});
+    qx::WriteBinding("w2");
+    EXPECT_EQ(Pay(), "error: need an HD Satchel wallet.");
+    // The arcade payments ask for a connected HD wallet before anything else.
+    EXPECT_EQ(qx::PayArcadeEntry(kHouse, kHouse),
+              "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.");
+}
+
+TEST_F(Payments, ArcadePaymentsCheckPayloadsAndAddressesBeforeAnyRequest) {
+    const cfg::Config good = cfg::GetConfig();
+    const std::string pot = good.potAddress;
+    const struct {
+        std::string (*pay)(const std::string&);
+        std::string line;
+    } payloads[] = {
+        {[](const std::string& p) { return qx::PayScoreRecord(cfg::GetConfig().oracleAddress, p); },
+         "error: empty arcade score payload."},
+        {[](const std::string& p) { return qx::PayReportFee(p); }, "error: empty report payload."},
+    };
+    for (const auto& p : payloads) EXPECT_EQ(p.pay(""), p.line);
+
+    EXPECT_EQ(qx::PayArcadeEntry("1BadAddress", pot), "error: arcade house address decode failed.");
+    EXPECT_EQ(qx::PayArcadeEntry(kHouse, kHouse + "x"), "error: arcade pot address decode failed.");
+    EXPECT_EQ(qx::PayScoreRecord("", "record"), "error: arcade oracle decode failed.");
+    cfg::Config config = good;
+    config.reportFeeAddress = "nope";
+    cfg::SetConfig(config);
+    EXPECT_EQ(qx::PayReportFee("report"), "error: report fee address decode failed.");
+    config = good;
+    config.reportOracleAddress = "nope";
+    cfg::SetConfig(config);
+    EXPECT_EQ(qx::PayReportFee("report"), "error: report oracle decode failed.");
+    EXPECT_TRUE(server.Seen(List(bound.Receive(0))).empty());
+    EXPECT_TRUE(server.Seen("/oi/submit").empty());
+}
+
+TEST(ArcadePaymentsUnconnected, TheConnectionLineComesBeforeThePayloadLine) {
+    testing_support::TempDataFolder temp;
+    qx::InitAppBinding(temp.root() + "/game", "Wyrmstrike");
+    {
+        std::lock_guard<std::mutex> lock(qx::WalletMutex());
+        qx::UnloadWallet(qx::ProcessWallet());
+    }
+    const std::string line =
+        "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.";
+    EXPECT_EQ(qx::PayScoreRecord(kHouse, ""), line);
+    EXPECT_EQ(qx::PayReportFee(""), line);
+    EXPECT_EQ(qx::PayArcadeEntry(kHouse, kHouse), line);
+}
+
+TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {
+    BoundWallet bound;
+    nettest::TlsTestServer server(nettest::CertFolder("wide"));
+    Use(server);
+    const std::string key = bound.wallet.identityPublicKey;
+    const std::string address = bound.wallet.receiveAddress, ord = bound.wallet.ordinalsAddress;
+    server.Script("/api/paymail/claim", {{200, R"({"ok": true})"}});
+
+    auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    ASSERT_EQ(qx::ClaimOnHost(" @Ann@elsewhere", upper(key), address, "avatar-1", ord), "");
+    ASSERT_EQ(qx::ClaimOnHost("bob", key, address, "", ""), "");
+    const std::vector<nettest::SeenRequest> seen = server.Seen("/api/paymail/claim");
+    ASSERT_EQ(seen.size(), 2u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Json body = Json::parse(seen[i].body);
+        const std::string alias = i == 0 ? "ann" : "bob";
+        EXPECT_EQ(body["alias"], alias);
+        EXPECT_EQ(body["pubkey"], key);
+        EXPECT_EQ(body["address"], address);
+        EXPECT_EQ(body["avatar"], i == 0 ? "avatar-1" : "");
+        EXPECT_EQ(body.contains("ordAddress"), i == 0);
+        ASSERT_TRUE(body["ts"].is_number_integer());
+        const std::string message = "QX-PAYMAIL-CLAIM|" + alias + "|" + key + "|" + address + "|" +
+                                    (i == 0 ? "avatar-1|" + ord + "|" : "|") +
+                                    std::to_string(body["ts"].get<int64_t>());
+        const qx::Bytes compact = qx::Base64Decode(body["sig"].get<std::string>());
+        ASSERT_EQ(compact.size(), 64u);
+        qx::RawSignature signature;
+        std::copy(compact.begin(), compact.begin() + 32, signature.r.begin());
+        std::copy(compact.begin() + 32, compact.end(), signature.s.begin());
+        EXPECT_TRUE(
+            qx::VerifyDigest(qx::HexDecode(key), *qx::MessageDigest(message), qx::EncodeDerSignature(signature)))
+            << message;
+    }
+
+    EXPECT_EQ(qx::ClaimOnHost("", key, address, "", ""), "need alias and pubkey");
+    EXPECT_EQ(qx::ClaimOnHost("ann", "", address, "", ""), "need alias and pubkey");
+    EXPECT_EQ(qx::ClaimOnHost("ann", bound.wallet.receivePublicKey, address, "", ""), "identity pubkey mismatch");
+    const struct {
+        Answer reply;
+        std::string error;
+    } refusals[] = {
+        {{409, R"({"error": "ann@arcade is already taken"})"}, "ann@arcade is already taken"},
+        {{500, "<html>oops</html>"}, "HTTP 500"},
+        {{403, R"({"error": 5})"}, "HTTP 403 " + kDash + R"( {"error": 5})"},
+    };
+    for (const auto& r : refusals) {
+        server.Script("/api/paymail/claim", {r.reply});
+        EXPECT_EQ(qx::ClaimOnHost("ann", key, address, "", ""), r.error);
+    }
+
+    // The memo: an accepted claim is not sent again until something in it changes.
+    server.Script("/api/paymail/claim", {{200, "{}"}});
+    const size_t before = server.Seen("/api/paymail/claim").size();
+    qx::HostClaim claim{"carol", key, address, "", ord};
+    EXPECT_EQ(qx::ClaimOnHostOnce(claim), "");
+    EXPECT_EQ(qx::ClaimOnHostOnce(claim), "");
+    EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 1);
+    claim.avatar = "avatar-2";
+    EXPECT_EQ(qx::ClaimOnHostOnce(claim), "");
+    EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 2);
+    EXPECT_EQ(qx::ClaimOnHostOnce({"", key, address, "", ""}), "");  // nothing to claim
+    EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 2);
+}
+
+TEST_F(Services, TheHostRoleSetsTheLocalQuotaRole) {
+    BoundWallet bound;
+    nettest::TlsTestServer server(nettest::CertFolder("wide"));
+    Use(server);
+    const std::string key = bound.wallet.identityPublicKey;
+    const std::string path = "/api/paymail/quota/" + key;
+    const struct {
+        Answer reply;
+        Json role;  // null: no "host_role" in the registry
+    } cases[] = {
+        {{200, R"({"role": "DEV", "quota": 20})"}, "dev"},
+        {{404, R"({"error": "unknown"})"}, "dev"},  // a failure leaves the role
+        {{200, "not json", "text/plain"}, "dev"},
+        {{200, R"({"role": "architect"})"}, "architect"},
+        {{200, R"({"role": "default"})"}, nullptr},
+        {{200, R"({"role": "dev"})"}, "dev"},
+        {{200, R"({"quota": 10})"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        server.Script(path, {c.reply});
+        qx::SyncHostRole(key);
+        const Json registry = qx::ReadJsonFile(qx::DataFolder() + "/orbweave_paymail.json");
+        EXPECT_EQ(registry.is_object() && registry.contains("host_role") ? registry["host_role"] : Json(nullptr),
+                  c.role)
+            << (&c - cases);
+    }
+}
+
+}  // namespace
+}  // namespace payments_unit
