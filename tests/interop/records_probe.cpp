@@ -1,0 +1,99 @@
+// records-interop-probe: lets the interop tests drive the record code against
+// a devnet they started. The mnemonic comes from a file the test wrote and
+// goes into a wallet file of the data folder that LOCALAPPDATA names (a
+// temporary one); the wallet's alias is "alice", which the test has claimed.
+// Only the record text is printed.
+//
+//   records-interop-probe score MNEMONIC_FILE PORT STATE_DIR
+//       {"payload"}: an autopilot run's score record, signed and checked
+//   records-interop-probe report MNEMONIC_FILE PORT STATE_DIR TEXT_FILE
+//       {"payload"}: a report of the text, encrypted to the operator and signed
+//   either prints {"error"} when the record could not be made
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "arcade/report.h"
+#include "arcade/score_record.h"
+#include "config/config.h"
+#include "game/autopilot.h"
+#include "net/http_global.h"
+#include "tests/support/wallet_files.h"
+#include "wallet/mnemonic.h"
+#include "wallet/pairing/binding.h"
+#include "wallet/pairing/key_directory.h"
+#include "wallet/wipe.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr char kOperatorKey[] = "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72";
+constexpr char kEntry[] = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b";
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "records-interop-probe: %s\n", message.c_str());
+    return 2;
+}
+
+// The devnet profile on the test's devnet.
+void UseDevnet(int port, const std::string& state) {
+    cfg::Config config = cfg::ProfileConfig("devnet");
+    config.platformPort = port;
+    const std::string local = "https://localhost:" + std::to_string(port);
+    config.explorerBase = local + "/v1/bsv/main";
+    config.arcEndpoint = local + "/v1/tx";
+    config.ordinalsContentBase = local + "/content/";
+    config.caFile = state + "/ca.pem";
+    cfg::SetConfig(config);
+}
+
+int Print(bool ok, const std::string& payload, const std::string& error) {
+    std::printf("%s\n", (ok ? Json{{"payload", payload}} : Json{{"error", error}}).dump().c_str());
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) return Fail("usage: records-interop-probe score|report MNEMONIC_FILE PORT STATE_DIR [TEXT_FILE]");
+    const std::string command = argv[1];
+    std::string mnemonic = ReadFile(argv[2]);
+    while (!mnemonic.empty() && mnemonic.back() == '\n') mnemonic.pop_back();
+    if (!qx::ValidateMnemonic(mnemonic)) return Fail("invalid mnemonic");
+    UseDevnet(std::atoi(argv[3]), argv[4]);
+    net::InitHttpClient();
+
+    Json wallet = testing_support::HdWallet("alice");
+    wallet["mnemonic"] = mnemonic;
+    qx::WipeString(mnemonic);
+    testing_support::AddWallet("w1", wallet);
+    qx::WipeJson(wallet);
+    const std::string folder = qx::DataFolder();
+    qx::InitAppBinding(folder + "/game", "Wyrmstrike");
+    qx::WriteBinding("w1");
+    qx::SetKeyDirectory(folder + "/userinfo");
+
+    if (command == "score") {
+        wyrm::AutoplayOptions play;
+        play.entryTxid = kEntry;
+        play.maxMs = 10'000;
+        const wyrm::RunDriver run = wyrm::Autoplay(play);
+        const wyrm::SignedRecord record = wyrm::PrepareScoreRecord(run.state.score, kEntry, run.tape);
+        return Print(record.ok, record.payload, record.error);
+    }
+    if (command == "report" && argc == 6) {
+        qx::StoreEncryptionKey(cfg::GetConfig().operatorHandle, kOperatorKey, 1);
+        const wyrm::ReportPayload report = wyrm::SendReport(ReadFile(argv[5]));
+        return Print(report.ok, report.payload, report.error);
+    }
+    return Fail("unknown command " + command);
+}
