@@ -293,27 +293,20 @@ void DrawHud(QPainter& p, const View& v, const Sprites& sprites, const UiFonts& 
     p.drawText(Edges(W + 136, 66, W + 266, 122), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                QString::fromLatin1(WaveRow(s.wave).label));
 
-    const bool finished = v.d.phase == RunPhase::Finished || v.d.phase == RunPhase::Recorded;
-    const long long score = finished ? v.d.pendingScore : s.score;
-    const QString lines[] = {
-        QString::asprintf("Score   %lld", score),
-        QString::asprintf("Wave    %d", v.idle ? 1 : s.wave),
-        QString::asprintf("Kills   %d", s.kills),
-        QString::asprintf("Lives   %d", v.idle ? 3 : s.lives),
-        QString::asprintf("Laser   %d / %d", v.idle ? 1 : s.laser, kMaxLaser),
-    };
+    const QStringList lines = HudLines(v.d);
     int y = 142;
-    for (const QString& line : lines) {
-        p.drawText(W + 62, y, 220, 28, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == 5) {
+            // The hull line comes with its bar, and the text after it moves down.
+            const int filled = static_cast<int>(static_cast<int64_t>(s.stationHp) * 160 / s.stationMaxHp);
+            p.fillRect(W + 62, y + 22, 160, 10, kHullBack);
+            if (filled >= 1) p.fillRect(W + 62, y + 22, filled, 10, kHullFill);
+            p.drawText(W + 62, y, 220, 28, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+            y += 28 + 8;
+            continue;
+        }
+        p.drawText(W + 62, y, 220, 28, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
         y += 28;
-    }
-    if (v.kind != 0 && s.stationHp > 0 && v.d.phase == RunPhase::Playing && s.stationMaxHp >= 1) {
-        p.drawText(W + 62, y, 220, 28, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   QString::asprintf("Hull    %d / %d", s.stationHp, s.stationMaxHp));
-        p.fillRect(W + 62, y + 22, 160, 10, kHullBack);
-        const int filled = static_cast<int>(static_cast<int64_t>(s.stationHp) * 160 / s.stationMaxHp);
-        if (filled >= 1) p.fillRect(W + 62, y + 22, filled, 10, kHullFill);
-        y += 28 + 8;
     }
     // 40 pixels under the top of the last line drawn.
     y += 40 - 28;
@@ -406,6 +399,22 @@ void DrawOverlay(QPainter& p, const View& v, uint64_t tickMs, const UiFonts& fon
 }  // namespace
 
 QRect PlayfieldFieldRect(const RunDriver& d, int32_t fieldUnit) { return MakeView(d, fieldUnit).field; }
+
+QStringList HudLines(const RunDriver& d) {
+    const RunState& s = d.state;
+    const bool idle = d.phase == RunPhase::Idle;
+    const bool finished = d.phase == RunPhase::Finished || d.phase == RunPhase::Recorded;
+    QStringList lines{
+        QString::asprintf("Score   %lld", static_cast<long long>(finished ? d.pendingScore : s.score)),
+        QString::asprintf("Wave    %d", idle ? 1 : s.wave),
+        QString::asprintf("Kills   %d", s.kills),
+        QString::asprintf("Lives   %d", idle ? 3 : s.lives),
+        QString::asprintf("Laser   %d / %d", idle ? 1 : s.laser, kMaxLaser),
+    };
+    if (WaveKind(s) != 0 && s.stationHp > 0 && d.phase == RunPhase::Playing && s.stationMaxHp >= 1)
+        lines.append(QString::asprintf("Hull    %d / %d", s.stationHp, s.stationMaxHp));
+    return lines;
+}
 
 void PaintPlayfield(QPainter& p, const RunDriver& d, int32_t fieldUnit, uint64_t tickMs, const Sprites& sprites,
                     const UiFonts& fonts, OverlayCache& cache) {

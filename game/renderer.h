@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct OverlayCache {
 // Where the field lies in the playfield window: the run's own size once a
 // run has started, else the shell's current field unit.
 QRect PlayfieldFieldRect(const RunDriver& d, int32_t fieldUnit);
+
+// The heads-up display's lines under the wave's emblem: score, wave, kills,
+// lives and laser, and the station's hull while one is being fought.
+QStringList HudLines(const RunDriver& d);
 
 // Paints a complete frame. The caller has filled the target with the window
 // background and copies it to the screen in one piece afterwards. tickMs is
