@@ -4,6 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/bin
 
+# Reports are encrypted to the operator's handle; on the devnet the operator
+# has a fixed key, which goes into the key directory here.
+if grep -qx 'WYRM_PROFILE:STRING=devnet' build/CMakeCache.txt 2>/dev/null; then
+  "$bin/wyrmstrike-cli" store-key --handle ferrowick \
+    --pubkey 03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72 >/dev/null
+fi
+
 if [ -x "$bin/wyrmstrike" ]; then
   exec "$bin/wyrmstrike"
 fi
