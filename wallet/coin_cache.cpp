@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "config/config.h"
 #include "wallet/base58.h"
 #include "wallet/outpoint.h"
 #include "wallet/spent_set.h"
@@ -75,6 +76,9 @@ void DropSpentPending(WalletState& wallet) {
 }
 
 void RunFetchJobs(std::vector<FetchJob>& jobs, const std::function<void()>& meanwhile) {
+    // The configuration is made on first use; that must not happen on two
+    // job threads at once.
+    cfg::GetConfig();
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
     for (FetchJob& job : jobs) {
