@@ -58,6 +58,20 @@ void SortAndCut(std::vector<BoardEntry>& entries) {
     if (entries.size() > kMaxBoardEntries) entries.resize(kMaxBoardEntries);
 }
 
+// The members of a record that the board and the writer's check read. The
+// tape and anything else a writer added stay out of the cache file, so it
+// keeps a size of its own whatever the chain holds; the replay check fetches
+// the tape anew.
+Json BoardFields(const Json& record) {
+    static const char* const kKept[] = {"protocol", "type",   "location",  "channel",  "handle",    "actor",
+                                        "paymail",  "pubkey", "publicKey", "sig",      "signature", "game",
+                                        "score",    "week",   "entry",     "pay_addr", "tape_hash", "ts"};
+    Json kept = Json::object();
+    for (const char* key : kKept)
+        if (const auto it = record.find(key); it != record.end()) kept[key] = *it;
+    return kept;
+}
+
 // The looks of `ids`: from the cache where it knows the transaction, else
 // fetched side by side. The cache is brought up to date with what was learnt
 // and keeps only the ids of this load, so it never outgrows one board.
@@ -87,11 +101,7 @@ std::vector<TxLook> LookAtIds(const std::vector<std::string>& ids, const BoardLo
         if (looks[i].kind == TxLook::Kind::Unfetched) continue;
         CachedTx& entry = next[ids[i]];
         entry.hasRecord = looks[i].kind == TxLook::Kind::Record;
-        if (entry.hasRecord) {
-            // The board never reads the tape; verify-board fetches it anew.
-            entry.record = looks[i].record;
-            entry.record.erase("tape");
-        }
+        if (entry.hasRecord) entry.record = BoardFields(looks[i].record);
     }
     if (next.size() != cached.size() ||
         !std::equal(next.begin(), next.end(), cached.begin(), [](const auto& a, const auto& b) {

@@ -12,7 +12,7 @@ namespace wyrm {
 
 struct CachedTx {
     bool hasRecord = false;  // false: no score record of this game with a valid signature
-    nlohmann::json record;   // the record without its tape; its signature has verified
+    nlohmann::json record;   // the record's members the board reads; its signature has verified
 };
 
 // By txid.
