@@ -85,11 +85,11 @@ void MainWindow::HandleKeyEvent(QKeyEvent* e, bool down) {
         return;
     }
     // There is no asking the keyboard which keys are down: this window's own
-    // view of the two movement keys stands in for it.
-    if (!e->isAutoRepeat()) {
-        if (key == wyrm::GameKey::Left) keys_.left = down;
-        if (key == wyrm::GameKey::Right) keys_.right = down;
-    }
+    // view of the two movement keys stands in for it. Any press, repeated or
+    // not, means the key is down (it may have been held since before the
+    // window got the keys back); repeated releases never get here.
+    if (key == wyrm::GameKey::Left) keys_.left = down;
+    if (key == wyrm::GameKey::Right) keys_.right = down;
     const wyrm::KeyOutcome out = wyrm::HandleKey(driver_, key, down, keys_, Now());
     if (out.paused) SetStatus(text::kStatusPaused);
     if (out.resumed) SetStatus(text::kStatusBack);

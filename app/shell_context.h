@@ -41,6 +41,11 @@ inline AudioSettings CurrentAudioSettings(const audio::AudioState& a) {
     return {a.musicOn.load(), a.soundOn.load(), a.musicVolume.load(), a.soundVolume.load()};
 }
 
+// Every change in the Settings window is saved at once.
+inline bool SaveAudioSettings(UiStateFile& ui, const audio::AudioState& a) {
+    return SaveUiState(ui, CurrentAudioSettings(a));
+}
+
 inline void ApplyAudioSettings(audio::AudioState& a, const AudioSettings& s) {
     a.musicOn = s.music;
     a.soundOn = s.sfx;

@@ -498,6 +498,20 @@ TEST_F(MainWindowTest, ReleaseWhileAnotherWindowHasTheKeysIsDelivered) {
     EXPECT_FALSE(window->Driver().state.rightHeld);
     Release(Qt::Key_Right);  // the real release, once the keys come back
     EXPECT_EQ(entries.size(), 2u);
+
+    // Still held when the keys come back: the repeats start it again, once.
+    Press(Qt::Key_Left);
+    QCoreApplication::sendEvent(window.get(), &out);
+    Tick(16);
+    for (int i = 0; i < 5; ++i) {
+        Press(Qt::Key_Left, true);
+        Tick(33);
+        Release(Qt::Key_Left, true);
+    }
+    EXPECT_EQ(TapeCodes(window->Driver()),
+              (std::vector<int32_t>{wyrm::kCodeRightDown, wyrm::kCodeRightUp, wyrm::kCodeLeftDown, wyrm::kCodeLeftUp,
+                                    wyrm::kCodeLeftDown}));
+    EXPECT_TRUE(window->Driver().state.leftHeld);
 }
 
 TEST_F(MainWindowTest, PauseOfAnyLengthKeepsTheRunClock) {
