@@ -1,0 +1,28 @@
+// The board's reading of a record from outside: the text of a data push
+// parsed as JSON, looked for as a decoded transaction's score output, and read
+// as a record (fields, canonical text, the signature check without the
+// directory, the compact form). Nothing may crash or throw.
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "arcade/board_sources.h"
+#include "relay/canonical.h"
+#include "relay/fields.h"
+#include "relay/record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return 0;
+    (void)wyrm::FindScoreRecord(value);
+    (void)relay::CanonicalMessage(value);
+    (void)relay::IntField(value, "score");
+    (void)relay::IntField(value, "ts");
+    (void)relay::StringField(value, "pubkey", "publicKey");
+    (void)relay::CheckRecordSignature(value);
+    const std::string compact = relay::SerializeRecord(value);
+    // What was read as JSON writes back as JSON.
+    if (nlohmann::json::parse(compact, nullptr, false).is_discarded()) std::abort();
+    return 0;
+}
