@@ -59,7 +59,8 @@ void StoreFetchResult(WalletState& wallet, const std::string& address, const Utx
     entry->utxos = std::move(list);
     entry->fetchedAtNs = nowNs;
     entry->fetched = true;
-    DropSpentFromCache(wallet);
+    // The other lists hold no spent coin: whatever enters the spent set is
+    // taken out of every list at that moment.
 }
 
 void DropSpentFromCache(WalletState& wallet) {

@@ -19,8 +19,7 @@ UtxoCacheEntry* FindCacheEntry(WalletState& wallet, const std::string& address);
 // Stores one address's fetch: a failure keeps what the entry had (or makes an
 // empty unfetched entry); a success takes the fetched coins that are not
 // spent, keeps the previous unspent coins when only the unconfirmed list
-// answered, and adds the address's pending change. Then every cached list
-// loses its spent coins.
+// answered, and adds the address's pending change.
 void StoreFetchResult(WalletState& wallet, const std::string& address, const UtxoFetch& fetch, int64_t nowNs);
 
 // Removes spent coins from every cached list, and from the pending change.
