@@ -24,7 +24,7 @@ UtxoFetch FetchUtxos(const std::string& address);
 // A coin list reply: an array, or an object whose "result" is an array.
 // Elements that are not objects, are marked spent in the mempool, or lack a
 // 64-hex txid, an index or a positive integer value are skipped. Nothing when
-// the document is neither form.
+// the reply is neither form.
 std::optional<std::vector<Utxo>> ParseUtxoList(const std::string& body);
 
 // The txids ("tx_hash", else "txid") of a history list in the same forms.
