@@ -14,8 +14,11 @@
 namespace wyrm {
 
 inline constexpr size_t kMaxBoardEntries = 20;
-// Transactions looked at side by side during a load.
-inline constexpr int kBoardFetchThreads = 8;
+// Transactions looked at side by side during a load: enough to hide the
+// reply time of each request, few enough that a small server's queue of
+// waiting connections (five on the devnet) is not overrun, which costs the
+// refused connection a one-second retry.
+inline constexpr int kBoardFetchThreads = 6;
 
 inline constexpr const char* kNoScoresThisWeek = "No scores for this week yet.";
 inline constexpr const char* kNoScoresPosted = "No scores posted yet.";
