@@ -7,6 +7,7 @@
 
 #include "satchel/args.h"
 #include "satchel/commands.h"
+#include "satchel/hosted_wallet.h"
 #include "satchel/new_wallet.h"
 #include "satchel/paymail_name.h"
 #include "satchel/wallet_book.h"
@@ -108,6 +109,12 @@ int CmdPaymail(int argc, char** argv) {
     if (!error.empty()) return Complain(error, kFailExit);
     for (const WalletEntry& w : ReadWalletBook().wallets)
         if (w.id == id) std::printf("%s\n", w.paymail.c_str());
+    std::fflush(stdout);
+    // The platform host's identity directory learns the name too; the game
+    // claims it again at its next status refresh if the host cannot be reached now.
+    error = ClaimWalletOnHost(id);
+    if (!error.empty())
+        return Complain("the name is set in this wallet, but the platform host refused it: " + error, kFailExit);
     return 0;
 }
 

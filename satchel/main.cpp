@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/http_global.h"
 #include "satchel/args.h"
 #include "satchel/commands.h"
 
@@ -22,13 +23,18 @@ constexpr const char* kUsage =
     "  address [--wallet ID]\n"
     "      print the wallet's current receive address\n"
     "  paymail ALIAS [--wallet ID]\n"
-    "      give the wallet a paymail name; prints its paymail address\n"
+    "      give the wallet a paymail name and claim it on the platform host; prints its\n"
+    "      paymail address\n"
     "  approve [--wallet ID] [--timeout S]\n"
     "      wait (60 s unless told) for the oldest unanswered connect request and approve it\n"
     "  deny [--timeout S]\n"
     "      wait for the oldest unanswered connect request and deny it\n"
     "  watch --approve [--wallet ID]\n"
     "      approve every connect request until stopped (SIGINT or SIGTERM)\n"
+    "  fund SATS [--wallet ID]\n"
+    "      have the devnet's faucet pay SATS to the wallet's receive address; prints the txid\n"
+    "  balance [--wallet ID]\n"
+    "      print the wallet's receive address and balance in satoshis as JSON\n"
     "\n"
     "Without --wallet a command uses the active wallet (or the only one).\n"
     "Exit status: 0 done, 1 failed, 2 bad arguments.\n";
@@ -41,12 +47,13 @@ struct Command {
 constexpr Command kCommands[] = {
     {"create", satchel::CmdCreate},   {"list", satchel::CmdList},       {"address", satchel::CmdAddress},
     {"paymail", satchel::CmdPaymail}, {"approve", satchel::CmdApprove}, {"deny", satchel::CmdDeny},
-    {"watch", satchel::CmdWatch},
+    {"watch", satchel::CmdWatch},     {"fund", satchel::CmdFund},       {"balance", satchel::CmdBalance},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    net::InitHttpClient();
     if (argc < 2) return satchel::RunWindow(argc, argv);
     if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::fputs(kUsage, stdout);

@@ -203,7 +203,9 @@ bool LoadWallet(WalletState& wallet) {
     return LoadFile(wallet, WalletFilePath(), id);
 }
 
-bool LoadWalletFile(const std::string& path, WalletState& wallet) { return LoadFile(wallet, path, {}); }
+bool LoadWalletFile(const std::string& path, WalletState& wallet, const std::string& walletId) {
+    return LoadFile(wallet, path, walletId);
+}
 
 bool SaveWallet(WalletState& wallet) {
     if (BoundWalletId().empty()) return false;

@@ -17,8 +17,9 @@ namespace qx {
 bool LoadWallet(WalletState& wallet);
 // Loads the wallet file at `path`, whatever is bound (Satchel, which keeps
 // every wallet and binds none); the same checks as LoadWallet, always reading
-// the file. The state's boundWalletId is left empty.
-bool LoadWalletFile(const std::string& path, WalletState& wallet);
+// the file. The state's boundWalletId becomes `walletId` (the wallet's files
+// of spent coins and balance are named after it; empty: after its identity).
+bool LoadWalletFile(const std::string& path, WalletState& wallet, const std::string& walletId = {});
 
 // Writes the wallet file whole (temporary file, sync, rename; mode 0600), so
 // that a crash mid-write never costs the only copy of a mnemonic. Members of

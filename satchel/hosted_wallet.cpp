@@ -1,0 +1,57 @@
+#include "hosted_wallet.h"
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "config/config.h"
+#include "net/wallet_http.h"
+#include "satchel/wallet_book.h"
+#include "wallet/pairing/host_claim.h"
+#include "wallet/pairing/paymail.h"
+#include "wallet/wallet_file.h"
+
+namespace satchel {
+
+bool UseAsProcessWallet(const std::string& id, std::string* error) {
+    std::lock_guard<std::mutex> lock(qx::WalletMutex());
+    qx::WalletState& wallet = qx::ProcessWallet();
+    qx::UnloadWallet(wallet);
+    if (qx::LoadWalletFile(WalletPath(id), wallet, id)) return true;
+    *error = "wallet " + id + " would not load: its file " + WalletPath(id) + " is missing or damaged";
+    return false;
+}
+
+std::string ClaimWalletOnHost(const std::string& id) {
+    std::string error;
+    if (!UseAsProcessWallet(id, &error)) return error;
+    qx::HostClaim claim;
+    {
+        std::lock_guard<std::mutex> lock(qx::WalletMutex());
+        const qx::WalletState& w = qx::ProcessWallet();
+        claim = {qx::NormalizeAlias(w.paymail), w.identityPublicKey, w.receiveAddress, w.ordAvatar, w.ordinalsAddress};
+    }
+    if (claim.alias.empty()) return "the wallet has no paymail name yet: give it one first";
+    // Signing takes the wallet mutex itself.
+    return qx::ClaimOnHost(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress);
+}
+
+std::string FundFromFaucet(const std::string& address, int64_t sats, std::string* error) {
+    if (cfg::GetConfig().profile != "devnet") {
+        *error = "the faucet exists only on the devnet; this satchel was built for " + cfg::GetConfig().profile;
+        return {};
+    }
+    const nlohmann::json body = {{"address", address}, {"sats", sats}};
+    const net::HttpReply reply = net::HttpPostJson(cfg::PlatformUrl("/devnet/fund"), body.dump(), 25, 2);
+    if (!reply.ok) {
+        *error = "the devnet faucet did not pay (" + reply.error + "); is orbweave-devnet running?";
+        return {};
+    }
+    const nlohmann::json answer = nlohmann::json::parse(reply.body, nullptr, false);
+    const std::string txid = answer.is_object() && answer.value("txid", nlohmann::json()).is_string()
+                                 ? answer["txid"].get<std::string>()
+                                 : std::string();
+    if (txid.size() != 64) *error = "the devnet faucet answered without a transaction id";
+    return txid.size() == 64 ? txid : std::string();
+}
+
+}  // namespace satchel

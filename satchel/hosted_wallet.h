@@ -1,0 +1,22 @@
+// Satchel's wallets on the network: one of them made the process's wallet so
+// that the shared wallet operations (status, signing with the identity key)
+// work on it, the paymail claim on the platform host, and the devnet faucet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace satchel {
+
+// Loads wallet `id` as the process's wallet (the one the wallet mutex guards).
+bool UseAsProcessWallet(const std::string& id, std::string* error);
+
+// Claims the wallet's paymail name on the platform host, signed with its
+// identity key. Empty text on success, else the host's reason.
+std::string ClaimWalletOnHost(const std::string& id);
+
+// Asks the devnet's faucet to pay `sats` to `address`; the new transaction's
+// id, or empty text with the reason in *error.
+std::string FundFromFaucet(const std::string& address, int64_t sats, std::string* error);
+
+}  // namespace satchel
