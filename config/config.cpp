@@ -1,5 +1,6 @@
 #include "config.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/data_folder.h"
@@ -10,6 +11,17 @@ namespace {
 // Reports go to the operator under this handle on every network.
 constexpr const char* kOperatorHandle = "ferrowick";
 
+// The devnet's port: ORBWEAVE_DEVNET_PORT when it holds one (tests run a
+// devnet of their own on a free port and point every program at it), else
+// the compiled-in port.
+int DevnetPort() {
+    const char* text = std::getenv("ORBWEAVE_DEVNET_PORT");
+    if (!text || !*text) return WYRM_DEVNET_PORT;
+    char* end = nullptr;
+    const long port = std::strtol(text, &end, 10);
+    return *end == '\0' && port > 0 && port < 65536 ? static_cast<int>(port) : WYRM_DEVNET_PORT;
+}
+
 // Devnet: every service is orbweave-devnet on one local HTTPS port. The
 // receiving addresses belong to fixed devnet keys (SHA-256 of
 // "orbweave devnet <role>"), so nothing on the devnet pays a real address.
@@ -18,7 +30,7 @@ Config Devnet() {
     c.profile = "devnet";
     c.platformHost = "arcade.orbweave.test";
     c.platformAddress = "127.0.0.1";
-    c.platformPort = WYRM_DEVNET_PORT;
+    c.platformPort = DevnetPort();
     c.paymailDomain = c.platformHost;
     const std::string local = "https://localhost:" + std::to_string(c.platformPort);
     c.explorerBase = local + "/v1/bsv/main";
