@@ -1,5 +1,6 @@
 // The weekly board's load on a real orbweave-devnet holding 250 score
-// records by ten writers: one transaction after another with nothing kept
+// records by ten writers, its transaction look-ups answering after 40 ms as a
+// service across the internet would: one transaction after another with nothing kept
 // (every record fetched and checked in turn), the first load with several
 // transactions at a time and an empty cache, and a second load from the
 // cache of checked records with the writers' keys remembered.
@@ -26,6 +27,7 @@ using namespace devnet_test;
 
 constexpr size_t kRecords = 250;
 constexpr size_t kWriters = 10;
+constexpr int kLatencyMs = 40;  // each transaction look-up, as on a real network
 
 struct BoardOnDevnet {
     testing_support::TempDataFolder data;
@@ -57,6 +59,11 @@ struct BoardOnDevnet {
                                   wyrm::WeekStart(now), now - static_cast<int64_t>(i), std::string(64, 'b'), tape);
             if (!PostRecord(devnet, payer, coins[i], record)) Fail("record refused");
         }
+        // A real platform host answers a transaction look-up in tens of
+        // milliseconds, not in the devnet's fraction of one on loopback.
+        const nlohmann::json latency = {
+            {"path", "/oi/tx/*"}, {"kind", "delay"}, {"times", 0}, {"delay_ms", kLatencyMs}};
+        if (devnet.Post("/devnet/faults", latency).status != 200) Fail("latency fault refused");
     }
 
     [[noreturn]] static void Fail(const std::string& why) {

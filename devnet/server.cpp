@@ -61,6 +61,9 @@ std::unique_ptr<httplib::SSLServer> CreateServer(const std::string& certFile, co
     // An idle kept-alive connection holds a worker until this runs out, and
     // a stop waits for every worker: keep it short.
     server->set_keep_alive_timeout(1);
+    // Small request/answer pairs: without this every answer waits for the
+    // client's delayed acknowledgement (tens of milliseconds on loopback).
+    server->set_tcp_nodelay(true);
     server->set_pre_routing_handler(
         [&service](const httplib::Request& req, httplib::Response& res) { return ApplyFault(service, req, res); });
     server->set_error_handler(httplib::Server::HandlerWithResponse(ExplainError));
