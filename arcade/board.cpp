@@ -39,6 +39,15 @@ ScoreRecord FromRecord(const std::string& txid, const Json& r) {
     return s;
 }
 
+// The board shows a record's handle, but the directory vouches only for its
+// actor: a score counts only under its writer's own name, so nobody can post
+// a score under another player's name. The game always writes both alike.
+bool NamesItsWriter(const Json& record) {
+    const std::string handle = StringField(record, "handle");
+    return handle.empty() || relay::LowerBytes(relay::NormalizeIdentity(handle)) ==
+                                 relay::LowerBytes(relay::NormalizeIdentity(StringField(record, "actor")));
+}
+
 BoardEntry ToEntry(const ScoreRecord& s) {
     BoardEntry e;
     e.pubkey = s.pubkey;
@@ -207,7 +216,8 @@ bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options) {
     for (size_t i = 0; i < ids.size(); ++i) {
         // The writer's key is checked on every load: the directory may have
         // changed hands since the record was first seen.
-        if (looks[i].kind == TxLook::Kind::Record && relay::CheckRecordWriter(looks[i].record))
+        if (looks[i].kind == TxLook::Kind::Record && NamesItsWriter(looks[i].record) &&
+            relay::CheckRecordWriter(looks[i].record))
             kept.push_back(FromRecord(ids[i], looks[i].record));
     }
 

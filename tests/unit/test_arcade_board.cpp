@@ -131,6 +131,23 @@ TEST_F(Board, OnlyThisWeeksValidRecordsInBoardOrderAndTheBestOfAllWeeks) {
     EXPECT_TRUE(server.Seen(kUnconfirmed).empty());
 }
 
+// A record signed by its writer but naming another player does not count: the
+// directory vouches for the writer, not for the name the record shows.
+TEST_F(Board, ScoresCountOnlyUnderTheirWritersName) {
+    Json forged = Record({"mallory", 9000, kWeek, 100});
+    forged["handle"] = "@Alice ";
+    forged = Signed(KeyOf("mallory"), forged);
+    Json honest = Record({"bob", 400, kWeek, 100});
+    honest["handle"] = " $BOB";  // the same name written another way still counts
+    honest = Signed(KeyOf("bob"), honest);
+    Serve(Txid(0), forged);
+    Serve(Txid(1), honest);
+    server.Script(kOraclePath, {{200, Json{{"txids", {Txid(0), Txid(1)}}}.dump()}});
+    const wyrm::WeeklyBoard board = Load();
+    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{" $BOB", 400}}));
+    EXPECT_EQ(board.best.score, 400);
+}
+
 TEST_F(Board, MessagesWhenThisWeekIsEmpty) {
     Oracle({{"carol", 900, kLastWeek, 50}});
     wyrm::WeeklyBoard board = Load();
