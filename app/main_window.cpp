@@ -10,7 +10,12 @@
 #include <QUrl>
 #include <thread>
 
+#include "app/click_label.h"
+#include "app/flows.h"
+#include "app/help_window.h"
 #include "app/panel_text.h"
+#include "app/report_window.h"
+#include "app/settings_window.h"
 #include "app/texts.h"
 #include "arcade/update_check.h"
 #include "config/config.h"
@@ -36,18 +41,6 @@ void SetTextColour(QLabel* label, const QColor& colour) {
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
-
-// The version label: a static text that reports clicks.
-class ClickLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
-    }
-};
 
 }  // namespace
 
@@ -193,7 +186,7 @@ void MainWindow::moveEvent(QMoveEvent*) { placementTimer_.start(); }
 void MainWindow::Command(int id) {
     switch (id) {
         case kConnectButton:
-            if (ctx_.connectClicked) ctx_.connectClicked(*this);
+            ConnectClicked(*this);
             break;
         case kUnbindButton:
             if (driver_.phase == wyrm::RunPhase::Playing) {
@@ -205,26 +198,26 @@ void MainWindow::Command(int id) {
             SetStatus(text::kStatusUnbound);
             break;
         case kPlayButton:
-            if (ctx_.playClicked) ctx_.playClicked(*this);
+            PlayClicked(*this);
             break;
         case kRecordButton:
-            if (ctx_.recordClicked) ctx_.recordClicked(*this);
+            RecordClicked(*this);
             break;
         case kWeeklyButton:
             PauseRunningRun();
-            if (ctx_.loadWeeklyBoard) ctx_.loadWeeklyBoard(*this);
+            LoadWeeklyBoard(*this);
             break;
         case kHelpButton:
             PauseRunningRun();
-            OpenSecondary(help_, ctx_.makeHelp);
+            OpenSecondary(help_, MakeHelpWindow);
             break;
         case kGearButton:
             PauseRunningRun();
-            OpenSecondary(settings_, ctx_.makeSettings);
+            OpenSecondary(settings_, MakeSettingsWindow);
             break;
         case kReportButton:
             PauseRunningRun();
-            OpenSecondary(report_, ctx_.makeReport);
+            OpenSecondary(report_, MakeReportWindow);
             break;
         case kCloseButton:
             close();
@@ -234,9 +227,8 @@ void MainWindow::Command(int id) {
     }
 }
 
-void MainWindow::OpenSecondary(QPointer<QWidget>& slot, const std::function<QWidget*(MainWindow&)>& make) {
-    if (!slot && make) slot = make(*this);
-    if (!slot) return;
+void MainWindow::OpenSecondary(QPointer<QWidget>& slot, QWidget* (*make)(MainWindow&)) {
+    if (!slot) slot = make(*this);
     if (slot->isMinimized()) slot->showNormal();
     slot->show();
     slot->raise();
@@ -294,7 +286,7 @@ void MainWindow::OnPaymentDone(PaymentKind kind, const std::optional<std::string
             SetWorking(false);  // Record score stays off once recorded; Play comes back
             SetStatus(text::kStatusScoreRecorded + txid);
             playfield_->update();
-            if (ctx_.loadWeeklyBoard) ctx_.loadWeeklyBoard(*this);
+            LoadWeeklyBoard(*this);
         }
     } else {
         SetStatus(reply ? *reply : text::kStatusPayFailed);

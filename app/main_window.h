@@ -17,6 +17,7 @@
 #include "app/panel_button.h"
 #include "app/playfield_widget.h"
 #include "app/shell_context.h"
+#include "app/weekly_board.h"
 #include "game/renderer.h"
 #include "game/run_driver.h"
 
@@ -65,6 +66,7 @@ public:
     QPointer<QWidget>& weeklyWindow() { return weekly_; }
     QPointer<QWidget>& reportWindow() { return report_; }
     bool AnySecondaryWindow() const { return help_ || settings_ || weekly_ || report_; }
+    BoardView& Board() { return board_; }
     void PositionBeside(QWidget* window, int width, int height);
 
     uint64_t Serial() const { return serial_; }
@@ -91,7 +93,7 @@ private:
     QLabel* AddLabel(int id, const char* text, const QFont& font, const QColor& colour);
     PanelButton* AddButton(int id, const char* text);
     void PlaceWalletLines();
-    void OpenSecondary(QPointer<QWidget>& slot, const std::function<QWidget*(MainWindow&)>& make);
+    void OpenSecondary(QPointer<QWidget>& slot, QWidget* (*make)(MainWindow&));
     void ShowVersion(VersionState state);
     void StartBalanceWorker();
     void StartUpdateWorker();
@@ -112,6 +114,7 @@ private:
     std::map<int, QLabel*> labels_;
     PlayfieldWidget* playfield_ = nullptr;
     QPointer<QWidget> help_, settings_, weekly_, report_;
+    BoardView board_;
     QTimer runTimer_;
     QTimer placementTimer_;
     int fieldUnit_ = kMinFieldUnit;

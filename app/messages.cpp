@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/main_window.h"
+#include "app/weekly_board.h"
 
 namespace app {
 namespace {
@@ -83,6 +84,10 @@ void PostBalanceDone(uint64_t serial, BalanceAnswer balance) {
 
 void PostUpdateDone(uint64_t serial, int32_t latestPlusOne) {
     PostToMainWindow(serial, [latestPlusOne](MainWindow& w) { w.OnUpdateDone(latestPlusOne); });
+}
+
+void PostBoardDone(uint64_t serial, BoardLoad load) {
+    PostToMainWindow(serial, [load = std::move(load)](MainWindow& w) { OnBoardDone(w, load); });
 }
 
 }  // namespace app

@@ -35,5 +35,6 @@ void PostPaymentDone(uint64_t serial, PaymentKind kind, std::optional<std::strin
 void PostPotDone(uint64_t serial, std::optional<PotAnswer> pot);
 void PostBalanceDone(uint64_t serial, BalanceAnswer balance);
 void PostUpdateDone(uint64_t serial, int32_t latestPlusOne);
+void PostBoardDone(uint64_t serial, BoardLoad load);
 
 }  // namespace app

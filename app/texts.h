@@ -46,4 +46,26 @@ inline constexpr const char* kStatusPayFailed = "Pay failed.";
 
 inline constexpr const char* kUpdateBoxTitle = "Wyrmstrike update";
 
+// Connect, Play and Record score.
+inline constexpr const char* kStatusAlreadyConnected = "Already connected. Unbind to pick another wallet.";
+inline constexpr const char* kStatusWaitingForSatchel = "Waiting for Satchel to approve...";
+inline constexpr const char* kStatusFinishRunFirst = "Finish this run first.";
+inline constexpr const char* kStatusConnectWalletFirst = "Connect a Satchel wallet first.";
+inline constexpr const char* kPublishNameBefore = "Publish a @";  // + paymail domain + kPublishNameAfter
+inline constexpr const char* kPublishNameAfter = " name before you play.";
+inline constexpr const char* kStatusCheckingIdentity = "Checking this identity with the platform...";
+inline constexpr const char* kEnterQuestion =
+    "Enter Wyrmstrike for 5000 sats?\n\n2000 to the house\n3000 to this week's pot\n\nSatchel will prompt. Three "
+    "lives. No continues.";
+inline constexpr const char* kStatusPayingEntry = "Paying enter fee in Satchel...";
+inline constexpr const char* kStatusPlayFullRun = "Play a full run first.";
+inline constexpr const char* kStatusMissingEnterTxid = "Missing enter txid.";
+inline constexpr const char* kStatusConnectSameSatchel = "Connect the same Satchel that paid to enter.";
+inline constexpr const char* kStatusSigningScore = "Signing the score record...";
+inline constexpr const char* kStatusRecordingScore = "Recording score on-chain (1 sat)...";
+
+// The weekly board.
+inline constexpr const char* kStatusLoadingBoard = "Loading this week's board...";
+inline constexpr const char* kStatusBoardLoaded = "Weekly board loaded.";
+
 }  // namespace app::text

@@ -3,9 +3,13 @@
 #include <chrono>
 #include <mutex>
 
+#include "arcade/avatars.h"
+#include "arcade/identity_check.h"
 #include "arcade/update_check.h"
 #include "config/config.h"
+#include "relay/record.h"
 #include "wallet/balance.h"
+#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/connect.h"
 #include "wallet/utxo_fetch.h"
 #include "wallet/wallet_file.h"
@@ -69,6 +73,28 @@ ShellServices ProgramServices() {
         return static_cast<int64_t>(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count());
+    };
+    s.isConnected = qx::IsSatchelConnected;
+    s.currentAlias = relay::CurrentAlias;
+    s.identityFrozen = [] {
+        std::string note;  // the platform's note is not shown to the player
+        return wyrm::CheckIdentityFrozen(&note);
+    };
+    s.connect = [] { return qx::ConnectSatchel(); };
+    s.payEntry = [] {
+        const cfg::Config& config = cfg::GetConfig();
+        return qx::PayArcadeEntry(config.houseAddress, config.potAddress);
+    };
+    s.signScore = wyrm::PrepareScoreRecord;
+    s.payScore = [](const std::string& payload) { return qx::PayScoreRecord(cfg::GetConfig().oracleAddress, payload); };
+    s.signReport = wyrm::SendReport;
+    s.payReport = wyrm::ReportWorker;
+    s.loadBoard = [](const wyrm::BoardRunState& run) {
+        BoardLoad load;
+        load.board = wyrm::BoardWorker(run);
+        // Loads never overlap, so the bytes taken here are this load's.
+        load.avatars = wyrm::AvatarBytes();
+        return load;
     };
     return s;
 }

@@ -1,14 +1,19 @@
-// What the panel reads from the wallet and the network: the wallet lines, the
-// balance refresh, the week's pot and the update check. ShellServices bundles
-// them so that tests can give the window answers of their own.
+// What the window asks of the wallet and the network: the wallet lines, the
+// balance refresh, the week's pot, the update check, the steps of the wallet
+// flows and the weekly board. ShellServices bundles them so that tests can
+// give the window answers of their own.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "app/panel_text.h"
 #include "app/ui_state.h"
+#include "arcade/board.h"
+#include "arcade/report.h"
+#include "arcade/score_record.h"
 
 namespace app {
 
@@ -22,6 +27,13 @@ struct PotAnswer {
     std::string error;
 };
 
+// A board load as the board worker hands it over: the board, and the avatar
+// images' bytes by name, downloaded during the same load.
+struct BoardLoad {
+    wyrm::WeeklyBoard board;
+    std::map<std::string, std::string> avatars;
+};
+
 struct ShellServices {
     std::function<WalletView()> readWallet;         // UI thread
     std::function<BalanceAnswer()> refreshBalance;  // balance worker
@@ -31,6 +43,21 @@ struct ShellServices {
     std::function<void()> unbind;                   // UI thread
     std::function<uint64_t()> clockMs;              // a monotonic millisecond clock
     std::function<int64_t()> unixNow;               // seconds
+
+    // The wallet flows. The UI-thread steps block while they run.
+    std::function<bool()> isConnected;          // UI thread: a bound wallet that loads
+    std::function<std::string()> currentAlias;  // UI thread: the paymail alias, brought up to date
+    std::function<bool()> identityFrozen;       // UI thread: the platform's word on the identity
+    std::function<std::string()> connect;       // connect worker: the handshake's reply line
+    std::function<std::string()> payEntry;      // enter worker: the entry payment's reply line
+    // UI thread: the finished run's score record, signed and checked.
+    std::function<wyrm::SignedRecord(int64_t score, const std::string& enterTxid, const wyrm::InputTape& tape)>
+        signScore;
+    std::function<std::string(const std::string& payload)> payScore;  // record worker
+    // UI thread: the report's record, encrypted to the operator and signed.
+    std::function<wyrm::ReportPayload(const std::string& text)> signReport;
+    std::function<std::string(const std::string& payload)> payReport;    // report worker
+    std::function<BoardLoad(const wyrm::BoardRunState& run)> loadBoard;  // board worker
 };
 
 // The bound wallet for the panel: its address and paymail, and the balance

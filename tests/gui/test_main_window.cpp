@@ -4,175 +4,19 @@
 // and shut-down. The wallet and network are replaced by fixed answers.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
-#include "app/main_window.h"
-#include "app/messages.h"
-#include "app/panel_text.h"
-#include "app/texts.h"
 #include "game/renderer.h"
 #include "game/simulation.h"
 #include "platform/files.h"
-#include "platform/midi_output.h"
-#include "tests/support/temp_data_folder.h"
+#include "tests/gui/shell_fixture.h"
 
 namespace {
 
-using app::MainWindow;
-using testing_support::TempDataFolder;
-
-const std::string kEntryTxid = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b";
-const std::string kRecordTxid(64, 'e');
-
-const wyrm::Sprites& Sprites() {
-    static const wyrm::Sprites sprites = wyrm::LoadSprites();
-    return sprites;
-}
-
-const wyrm::UiFonts& Fonts() {
-    static const wyrm::UiFonts fonts = wyrm::MakeUiFonts();
-    return fonts;
-}
-
-// The sound of the whole test program, like the game's own: never freed, as
-// an effect thread may still be finishing after its test.
-audio::AudioState& Sound() {
-    static audio::AudioState* const sound = new audio::AudioState;
-    return *sound;
-}
-
-template <class Condition>
-bool WaitUntil(Condition condition, int timeoutMs = 3000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void Drain() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
-QColor Rgb(wyrm::Rgb c) { return QColor(c.r, c.g, c.b); }
-
-int CountColour(const QImage& image, const QRect& area, const QColor& colour) {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) n += image.pixelColor(x, y) == colour;
-    return n;
-}
-
-std::vector<int32_t> TapeCodes(const wyrm::RunDriver& d) {
-    std::vector<int32_t> codes;
-    for (const wyrm::TapeEntry& e : d.tape.entries) codes.push_back(e.code);
-    return codes;
-}
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        app::LoadUiState(ui, app::UiStateFilePath());
-        audio::AttachMidi(sound, platform::RecordingOutput(recording));
-        sound.running = true;
-        sound.musicOn = true;
-        sound.soundOn = true;
-    }
-
-    void TearDown() override {
-        window.reset();
-        Drain();
-    }
-
-    app::ShellContext Context() {
-        app::ShellContext c;
-        c.ui = &ui;
-        c.audio = &sound;
-        c.sprites = &Sprites();
-        c.fonts = &Fonts();
-        // Worker answers are copied: a worker may outlive the test.
-        c.services.readWallet = [this] { return wallet; };
-        c.services.refreshBalance = [b = balance] { return b; };
-        c.services.lookUpPot = [p = pot] { return p; };
-        c.services.checkUpdate = [] { return 0; };
-        c.services.scoreOwner = [] { return app::ScoreOwner{"wyrm@arcade.orbweave.test", "1Wyrm"}; };
-        c.services.unbind = [this] { ++unbinds; };
-        c.services.clockMs = [this] { return now; };
-        c.services.unixNow = [] { return int64_t{1718712000}; };
-        c.makeHelp = [this](MainWindow& w) -> QWidget* {
-            ++helpsMade;
-            auto* help = new QWidget(&w, Qt::Window);
-            help->setAttribute(Qt::WA_DeleteOnClose);
-            return help;
-        };
-        return c;
-    }
-
-    MainWindow& Open(int width = 1320, int height = 1300) {
-        window = std::make_unique<MainWindow>(Context());
-        window->resize(width, height);
-        window->show();
-        Drain();
-        return *window;
-    }
-
-    // Pays the entry: the run starts as the payment's answer arrives.
-    void StartRun() {
-        window->OnPaymentDone(app::PaymentKind::Enter, "success: " + kEntryTxid);
-        ASSERT_EQ(window->Driver().phase, wyrm::RunPhase::Playing);
-    }
-
-    void Tick(uint64_t advanceMs) {
-        now += advanceMs;
-        window->TimerTick();
-    }
-
-    // Loses the last life on the next step.
-    void EndRun() {
-        wyrm::RunState& s = window->Driver().state;
-        s.lives = 0;
-        s.dying = 1;
-        s.respawnAt = 0;
-        Tick(32);
-        ASSERT_EQ(window->Driver().phase, wyrm::RunPhase::Finished);
-    }
-
-    void Key(QEvent::Type type, int key, bool autoRepeat = false) {
-        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
-        QCoreApplication::sendEvent(window.get(), &event);
-    }
-    void Press(int key, bool autoRepeat = false) { Key(QEvent::KeyPress, key, autoRepeat); }
-    void Release(int key, bool autoRepeat = false) { Key(QEvent::KeyRelease, key, autoRepeat); }
-
-    bool Enabled(int id) { return window->Button(id)->isEnabled(); }
-    std::string Status() { return window->Label(app::kStatusLine)->text().toStdString(); }
-
-    QImage Frame() {
-        window->Playfield()->compose();
-        return window->Playfield()->lastFrame();
-    }
-
-    TempDataFolder temp;
-    app::UiStateFile ui;
-    audio::AudioState& sound = Sound();
-    std::shared_ptr<platform::MidiRecording> recording = std::make_shared<platform::MidiRecording>();
-    app::WalletView wallet;
-    app::BalanceAnswer balance{true, 5000};
-    app::PotAnswer pot{123456789, ""};
-    uint64_t now = 1000;
-    int unbinds = 0;
-    int helpsMade = 0;
-    std::unique_ptr<MainWindow> window;
-};
+using namespace shell_test;
 
 // --- layout -------------------------------------------------------------------
 
@@ -244,7 +88,7 @@ TEST_F(MainWindowTest, ButtonsFollowThePhasesAndTheWorkingState) {
     window->OnPaymentDone(app::PaymentKind::ScoreRecord, "success: " + kRecordTxid);
     EXPECT_EQ(window->Driver().phase, wyrm::RunPhase::Recorded);
     EXPECT_EQ(window->Driver().recordTxid, kRecordTxid);
-    EXPECT_EQ(Status(), "Score recorded. " + kRecordTxid);
+    EXPECT_EQ(Status(), "Loading this week's board...") << "a recorded score brings up the board";
     EXPECT_TRUE(Enabled(app::kPlayButton));
     EXPECT_FALSE(Enabled(app::kRecordButton));
     window->SetWorking(true);
@@ -355,16 +199,12 @@ TEST_F(MainWindowTest, AClickNeedsThePressAndTheReleaseOnTheButton) {
     EXPECT_TRUE(help->property(app::PanelButton::kHoverProperty).toBool());
     mouse(QEvent::MouseButtonRelease, {200, 10});  // let go beside it
     Drain();
-    EXPECT_EQ(helpsMade, 0);
+    EXPECT_FALSE(window->helpWindow());
 
     mouse(QEvent::MouseButtonPress, {10, 10});
     mouse(QEvent::MouseButtonRelease, {20, 12});
     Drain();
-    EXPECT_EQ(helpsMade, 1);
-    ASSERT_TRUE(window->helpWindow());
-    // Again: the open window comes forward, no second one.
-    window->Command(app::kHelpButton);
-    EXPECT_EQ(helpsMade, 1);
+    EXPECT_TRUE(window->helpWindow());
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(help, &leave);

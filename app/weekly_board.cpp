@@ -1,0 +1,107 @@
+#include "app/weekly_board.h"
+
+#include <QPainter>
+#include <thread>
+
+#include "app/board_drawing.h"
+#include "app/main_window.h"
+#include "app/secondary_window.h"
+#include "app/texts.h"
+
+namespace app {
+namespace {
+
+constexpr QSize kWeeklySize{540, 878};
+constexpr int kWeeklyClose = 1102;
+// Shorter bodies are no picture.
+constexpr size_t kMinImageBytes = 12;
+
+// The board worker's copy of the run and of the local scores, taken on the
+// UI thread so the worker never reads the live state.
+wyrm::BoardRunState RunStateForBoard(MainWindow& w) {
+    const wyrm::RunDriver& d = w.Driver();
+    wyrm::BoardRunState run;
+    run.pendingScore = d.pendingScore;
+    run.phase = d.phase;
+    run.currentScore = d.state.score;
+    run.recordTxid = d.recordTxid;
+    const nlohmann::json& doc = w.Context().ui->doc;
+    if (doc.is_object()) {
+        if (const auto it = doc.find("week_scores"); it != doc.end()) run.weekScores = *it;
+        if (const auto it = doc.find("best_ever"); it != doc.end()) run.bestEver = *it;
+    }
+    return run;
+}
+
+std::string OwnAlias(MainWindow& w) {
+    const ShellServices& s = w.Context().services;
+    if (!s.readWallet) return {};
+    const std::string paymail = s.readWallet().paymail;
+    return paymail.substr(0, paymail.find('@'));
+}
+
+}  // namespace
+
+std::map<std::string, QImage> DecodeAvatars(const std::map<std::string, std::string>& bytes) {
+    std::map<std::string, QImage> images;
+    for (const auto& [name, body] : bytes) {
+        if (body.size() < kMinImageBytes) continue;
+        QImage image;
+        if (image.loadFromData(reinterpret_cast<const uchar*>(body.data()), static_cast<int>(body.size())))
+            images[name] = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return images;
+}
+
+void LoadWeeklyBoard(MainWindow& w) {
+    BoardView& view = w.Board();
+    if (view.loading) {
+        view.loadAgain = true;
+        return;
+    }
+    view.loading = true;
+    w.Button(kWeeklyButton)->setEnabled(false);
+    w.SetStatus(text::kStatusLoadingBoard);
+    std::thread([serial = w.Serial(), load = w.Context().services.loadBoard, run = RunStateForBoard(w)] {
+        PostBoardDone(serial, load(run));
+    }).detach();
+}
+
+void OnBoardDone(MainWindow& w, std::optional<BoardLoad> load) {
+    BoardView& view = w.Board();
+    view.loading = false;
+    w.Button(kWeeklyButton)->setEnabled(true);
+    if (load) {
+        view.board = std::move(load->board);
+        if (!view.board.entries.empty()) view.board.message.clear();
+        view.avatars = DecodeAvatars(load->avatars);
+    }
+    ShowWeeklyBoard(w);
+    w.SetStatus(view.board.message.empty() ? text::kStatusBoardLoaded : view.board.message);
+    if (view.loadAgain) {
+        view.loadAgain = false;
+        LoadWeeklyBoard(w);
+    }
+}
+
+void ShowWeeklyBoard(MainWindow& w) {
+    QPointer<QWidget>& slot = w.weeklyWindow();
+    if (slot) delete slot.data();
+    const ShellContext& ctx = w.Context();
+    BoardPicture picture;
+    picture.board = &w.Board().board;
+    picture.avatars = &w.Board().avatars;
+    picture.ownName = OwnAlias(w);
+    picture.fonts = ctx.fonts;
+    picture.width = kWeeklySize.width();
+    auto* window = new SecondaryWindow(w, "OrbweaveWyrmstrikeWeek", "Weekly top scores", kWeeklySize,
+                                       [picture](QPainter& p) { PaintWeeklyBoard(p, picture); });
+    window->AddCloseButton(kWeeklyClose, QRect(400, 796, 110, 34));
+    w.PositionBeside(window, kWeeklySize.width(), kWeeklySize.height());
+    slot = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace app

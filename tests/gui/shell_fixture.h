@@ -1,0 +1,279 @@
+// The main window under the offscreen platform for the window tests: fixed
+// answers in place of the wallet and the network, a recording MIDI output, a
+// temporary data folder, and helpers that drive the event loop, read pixels
+// and answer message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/main_window.h"
+#include "app/messages.h"
+#include "app/panel_text.h"
+#include "app/texts.h"
+#include "platform/midi_output.h"
+#include "tests/support/temp_data_folder.h"
+
+namespace shell_test {
+
+using app::MainWindow;
+using testing_support::TempDataFolder;
+
+inline const std::string kEntryTxid = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b";
+inline const std::string kRecordTxid(64, 'e');
+inline const std::string kReportTxid(64, 'a');
+
+inline const wyrm::Sprites& Sprites() {
+    static const wyrm::Sprites sprites = wyrm::LoadSprites();
+    return sprites;
+}
+
+inline const wyrm::UiFonts& Fonts() {
+    static const wyrm::UiFonts fonts = wyrm::MakeUiFonts();
+    return fonts;
+}
+
+// The sound of the whole test program, like the game's own: never freed, as
+// an effect thread may still be finishing after its test.
+inline audio::AudioState& Sound() {
+    static audio::AudioState* const sound = new audio::AudioState;
+    return *sound;
+}
+
+template <class Condition>
+inline bool WaitUntil(Condition condition, int timeoutMs = 3000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+inline void Drain() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+inline QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+inline QColor Rgb(wyrm::Rgb c) { return QColor(c.r, c.g, c.b); }
+
+inline int CountColour(const QImage& image, const QRect& area, const QColor& colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+inline std::vector<int32_t> TapeCodes(const wyrm::RunDriver& d) {
+    std::vector<int32_t> codes;
+    for (const wyrm::TapeEntry& e : d.tape.entries) codes.push_back(e.code);
+    return codes;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::LoadUiState(ui, app::UiStateFilePath());
+        audio::AttachMidi(sound, platform::RecordingOutput(recording));
+        sound.running = true;
+        sound.musicOn = true;
+        sound.soundOn = true;
+    }
+
+    void TearDown() override {
+        window.reset();
+        Drain();
+    }
+
+    app::ShellContext Context() {
+        app::ShellContext c;
+        c.ui = &ui;
+        c.audio = &sound;
+        c.sprites = &Sprites();
+        c.fonts = &Fonts();
+        // Worker answers are copied: a worker may outlive the test.
+        c.services.readWallet = [this] { return wallet; };
+        c.services.refreshBalance = [b = balance] { return b; };
+        c.services.lookUpPot = [p = pot] { return p; };
+        c.services.checkUpdate = [] { return 0; };
+        c.services.scoreOwner = [] { return app::ScoreOwner{"wyrm@arcade.orbweave.test", "1Wyrm"}; };
+        c.services.unbind = [this] { ++unbinds; };
+        c.services.clockMs = [this] { return now; };
+        c.services.unixNow = [] { return int64_t{1718712000}; };
+        c.services.isConnected = [this] { return connected; };
+        c.services.currentAlias = [this] { return alias; };
+        c.services.identityFrozen = [this] {
+            ++calls->identityChecks;
+            return frozen;
+        };
+        c.services.connect = [calls = calls, reply = connectReply] {
+            ++calls->connects;
+            return reply;
+        };
+        c.services.payEntry = [calls = calls] {
+            ++calls->entries;
+            return "success: " + kEntryTxid;
+        };
+        c.services.signScore = [this](int64_t score, const std::string& entry, const wyrm::InputTape&) {
+            ++calls->scoreSigns;
+            signedScore = score;
+            signedEntry = entry;
+            return scoreRecord;
+        };
+        c.services.payScore = [calls = calls](const std::string&) {
+            ++calls->scorePays;
+            return "success: " + kRecordTxid;
+        };
+        c.services.signReport = [this](const std::string& text) {
+            ++calls->reportSigns;
+            reportText = text;
+            return reportRecord;
+        };
+        c.services.payReport = [calls = calls](const std::string&) {
+            ++calls->reportPays;
+            return "success: " + kReportTxid;
+        };
+        c.services.loadBoard = [calls = calls, load = boardLoad](const wyrm::BoardRunState&) {
+            ++calls->boardLoads;
+            return load;
+        };
+        return c;
+    }
+
+    MainWindow& Open(int width = 1320, int height = 1300) {
+        window = std::make_unique<MainWindow>(Context());
+        window->resize(width, height);
+        window->show();
+        Drain();
+        return *window;
+    }
+
+    // Pays the entry: the run starts as the payment's answer arrives.
+    void StartRun() {
+        window->OnPaymentDone(app::PaymentKind::Enter, "success: " + kEntryTxid);
+        ASSERT_EQ(window->Driver().phase, wyrm::RunPhase::Playing);
+    }
+
+    void Tick(uint64_t advanceMs) {
+        now += advanceMs;
+        window->TimerTick();
+    }
+
+    // Loses the last life on the next step.
+    void EndRun() {
+        wyrm::RunState& s = window->Driver().state;
+        s.lives = 0;
+        s.dying = 1;
+        s.respawnAt = 0;
+        Tick(32);
+        ASSERT_EQ(window->Driver().phase, wyrm::RunPhase::Finished);
+    }
+
+    void Key(QEvent::Type type, int key, bool autoRepeat = false) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(window.get(), &event);
+    }
+    void Press(int key, bool autoRepeat = false) { Key(QEvent::KeyPress, key, autoRepeat); }
+    void Release(int key, bool autoRepeat = false) { Key(QEvent::KeyRelease, key, autoRepeat); }
+
+    bool Enabled(int id) { return window->Button(id)->isEnabled(); }
+    std::string Status() { return window->Label(app::kStatusLine)->text().toStdString(); }
+
+    QImage Frame() {
+        window->Playfield()->compose();
+        return window->Playfield()->lastFrame();
+    }
+
+    TempDataFolder temp;
+    app::UiStateFile ui;
+    audio::AudioState& sound = Sound();
+    std::shared_ptr<platform::MidiRecording> recording = std::make_shared<platform::MidiRecording>();
+    app::WalletView wallet;
+    app::BalanceAnswer balance{true, 5000};
+    app::PotAnswer pot{123456789, ""};
+    uint64_t now = 1000;
+    int unbinds = 0;
+    std::unique_ptr<MainWindow> window;
+
+    // The wallet flows' answers, and what the flows asked for. Workers may
+    // outlive a test, so their counts live apart from the fixture.
+    bool connected = true;
+    std::string alias = "wyrm";
+    bool frozen = false;
+    std::string connectReply = "success";
+    wyrm::SignedRecord scoreRecord{true, "", "{\"type\":\"arcade_score\"}"};
+    wyrm::ReportPayload reportRecord{true, "", "{\"type\":\"report\"}"};
+    app::BoardLoad boardLoad;
+    struct Calls {
+        std::atomic<int> identityChecks{0}, connects{0}, entries{0}, scoreSigns{0}, scorePays{0}, reportSigns{0},
+            reportPays{0}, boardLoads{0};
+    };
+    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    int64_t signedScore = -1;
+    std::string signedEntry;
+    std::string reportText;
+};
+
+// A board row of `handle` with `score`.
+inline wyrm::BoardEntry BoardRow(const std::string& handle, int64_t score, const std::string& txid = "") {
+    wyrm::BoardEntry row;
+    row.handle = handle;
+    row.score = score;
+    row.txid = txid;
+    return row;
+}
+
+// What a message box said, once it has been answered.
+struct BoxSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QPointer<QTimer> waiting;  // until a box has been answered
+    // Stops waiting when no box came.
+    void Cancel() {
+        if (waiting) waiting->deleteLater();
+    }
+};
+
+// Answers the next message box that opens with `button` (from inside its own
+// event loop) and notes what it said. The timer stops with its owner.
+inline std::shared_ptr<BoxSeen> AnswerNextBox(QObject* owner, QMessageBox::StandardButton button) {
+    auto seen = std::make_shared<BoxSeen>();
+    auto* timer = new QTimer(owner);
+    seen->waiting = timer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, button] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible()) continue;
+            seen->shown = true;
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->icon = box->icon();
+            if (QAbstractButton* answer = box->button(button))
+                answer->click();
+            else
+                box->reject();
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+    });
+    timer->start();
+    return seen;
+}
+
+}  // namespace shell_test
