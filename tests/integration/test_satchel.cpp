@@ -19,6 +19,7 @@
 #include "config/config.h"
 #include "platform/files.h"
 #include "platform/instance_channel.h"
+#include "tests/integration/devnet_harness.h"
 #include "tests/support/temp_data_folder.h"
 #include "tests/support/wallet_files.h"
 #include "wallet/mnemonic.h"
@@ -136,6 +137,8 @@ protected:
     void SetUp() override {
         // A window started by any test draws nowhere, display or not.
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // No platform host unless a test starts a devnet: nothing listens on port 1.
+        ::setenv("ORBWEAVE_DEVNET_PORT", "1", 1);
     }
     void TearDown() override {
         if (window_ > 0) Stop(window_, SIGTERM);
@@ -201,8 +204,11 @@ TEST_F(SatchelProgramTest, CommandsForScripts) {
     EXPECT_EQ(Satchel({"address", "--wallet", main}).out, std::string(kTestReceive0) + "\n");
     EXPECT_EQ(Satchel({"address"}).out, list["wallets"][1]["address"].get<std::string>() + "\n");
 
+    // With the platform host out of reach the name is still the wallet's.
     const Ran named = Satchel({"paymail", " @Ann@elsewhere.example", "--wallet", main});
-    EXPECT_EQ(named.rc, 0) << named.err;
+    EXPECT_EQ(named.rc, 1);
+    EXPECT_NE(named.err.find("the name is set in this wallet, but the platform host refused it"), std::string::npos)
+        << named.err;
     EXPECT_EQ(named.out, "ann@" + cfg::GetConfig().paymailDomain + "\n");
     EXPECT_EQ(qx::ReadJsonFile(Path("wallets/" + main + "/wallet.json"))["paymail"], "ann");
     EXPECT_EQ(qx::ReadJsonFile(Path("orbweave_paymail.json"))["names"]["ann"]["pubkey"], kTestIdentityKey);
@@ -222,6 +228,35 @@ TEST_F(SatchelProgramTest, CommandsForScripts) {
     const std::string id = FirstLine(shown.out);
     EXPECT_EQ(shown.out,
               id + "\n" + qx::JsonText(qx::ReadJsonFile(Path("wallets/" + id + "/wallet.json")), "mnemonic") + "\n");
+}
+
+// On a devnet: the paymail name reaches the platform's identity directory, the
+// faucet pays the wallet, and the balance shows it.
+TEST_F(SatchelProgramTest, NetworkCommandsOnTheDevnet) {
+    devnet_test::Devnet devnet;
+    std::string error;
+    ASSERT_TRUE(devnet.Start({"--block-seconds", "0"}, &error)) << error;
+    // Every program of the devnet profile trusts the CA in the data folder.
+    platform::MakeFolders(Path("devnet"));
+    std::string ca;
+    ASSERT_TRUE(platform::ReadWholeFile(devnet.state() + "/ca.pem", &ca));
+    WriteTextFile(Path("devnet/ca.pem"), ca);
+    ::setenv("ORBWEAVE_DEVNET_PORT", std::to_string(devnet.port()).c_str(), 1);
+
+    const std::string id = Create("Main", kTestMnemonic);
+    const Ran named = Satchel({"paymail", "bob"});
+    ASSERT_EQ(named.rc, 0) << named.err;
+    const Json entry = devnet.Get("/api/bsvalias/id/bob@" + cfg::GetConfig().paymailDomain).Json();
+    EXPECT_EQ(entry.value("pubkey", ""), kTestIdentityKey);
+
+    const Ran funded = Satchel({"fund", "50000", "--wallet", id});
+    ASSERT_EQ(funded.rc, 0) << funded.err;
+    EXPECT_EQ(FirstLine(funded.out).size(), 64u);
+    const Ran balance = Satchel({"balance"});
+    ASSERT_EQ(balance.rc, 0) << balance.err;
+    EXPECT_EQ(Json::parse(balance.out, nullptr, false), (Json{{"address", kTestReceive0}, {"sats", 50000}}));
+    EXPECT_EQ(Satchel({"fund", "0"}).rc, 2);
+    EXPECT_EQ(Satchel({"fund", "12x"}).rc, 2);
 }
 
 TEST_F(SatchelProgramTest, ExitCodesAndComplaints) {
