@@ -15,6 +15,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
+  # make play and the end-to-end test talk to the devnet and read its JSON
+  curl jq
 )
 
 missing=()

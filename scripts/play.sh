@@ -1,28 +1,109 @@
 #!/usr/bin/env bash
-# Starts the game from the build folder.
+# make play: the game on the local devnet, ready to play. Starts
+# orbweave-devnet unless it already runs, makes sure Satchel holds a player
+# wallet (created, funded from the devnet's faucet, with a paymail name
+# claimed on the devnet), puts the operator's key file in place for reports,
+# then opens Satchel's window and the game. Running it again reuses the
+# running devnet and the wallet there is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/bin
+bin=$PWD/build/bin
+cache=build/CMakeCache.txt
 
-# Reports are encrypted to the operator's handle; on the devnet the operator
-# has a fixed key, which goes into the key directory here.
-if grep -qx 'WYRM_PROFILE:STRING=devnet' build/CMakeCache.txt 2>/dev/null; then
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "make play: the game needs a desktop session (no DISPLAY or WAYLAND_DISPLAY here)" >&2
+  exit 1
+fi
+
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$cache" 2>/dev/null; }
+profile=$(setting WYRM_PROFILE)
+base=${LOCALAPPDATA:-${XDG_DATA_HOME:-$HOME/.local/share}}
+data="${base%/}/Orbweave"
+started_devnet=""
+
+if [ "$profile" = devnet ]; then
+  port=${ORBWEAVE_DEVNET_PORT:-$(setting WYRM_DEVNET_PORT)}
+  port=${port:-8443}
+  ca="$data/devnet/ca.pem"
+  domain=arcade.orbweave.test
+  api() { curl -sS --fail --max-time 10 --cacert "$ca" "https://localhost:$port$1" 2>/dev/null; }
+  devnet_up() { [ -f "$ca" ] && api /devnet/status >/dev/null; }
+
+  # The devnet: one per machine and port, its chain in the data folder's "devnet".
+  if ! devnet_up; then
+    mkdir -p "$data/devnet"
+    setsid "$bin/orbweave-devnet" --port "$port" </dev/null >>"$data/devnet/devnet.log" 2>&1 &
+    started_devnet=$!
+    for _ in $(seq 100); do devnet_up && break; sleep 0.2; done
+    devnet_up || { echo "make play: orbweave-devnet did not start; see $data/devnet/devnet.log" >&2; exit 1; }
+  fi
+
+  # The player's wallet: the active one (or the first), else a new one.
+  wallets=$("$bin/satchel" list)
+  wallet=$(jq -r '.active // "" | select(. != "")' <<<"$wallets")
+  [ -n "$wallet" ] || wallet=$(jq -r '.wallets[0].id // ""' <<<"$wallets")
+  if [ -z "$wallet" ]; then
+    wallet=$("$bin/satchel" create --name Player)
+    wallets=$("$bin/satchel" list)
+  fi
+  name=$(jq -r --arg id "$wallet" '.wallets[] | select(.id == $id) | .name' <<<"$wallets")
+
+  # Its paymail name, claimed on this devnet (a fresh devnet knows no names).
+  alias=$(jq -r --arg id "$wallet" '.wallets[] | select(.id == $id) | .paymail' <<<"$wallets")
+  alias=${alias%%@*}
+  if [ -z "$alias" ] || ! api "/api/bsvalias/id/$alias@$domain" >/dev/null; then
+    wanted=$alias
+    if [ -z "$wanted" ]; then
+      wanted=$(id -un | tr 'A-Z' 'a-z' | tr -cd 'a-z0-9' | cut -c1-12)
+      [ "${#wanted}" -ge 3 ] || wanted=player
+    fi
+    alias=""
+    for candidate in "$wanted" "$wanted$(od -An -N2 -tx2 /dev/urandom | tr -d ' ')"; do
+      if "$bin/satchel" paymail "$candidate" --wallet "$wallet" >/dev/null 2>"$data/devnet/paymail.err"; then
+        alias=$candidate
+        break
+      fi
+    done
+    [ -n "$alias" ] || { echo "make play: no paymail name: $(cat "$data/devnet/paymail.err")" >&2; exit 1; }
+  fi
+
+  # Devnet coins from the faucet when the wallet runs low.
+  sats=$("$bin/satchel" balance --wallet "$wallet" | jq -r '.sats')
+  if [ "$sats" -lt 50000 ]; then
+    "$bin/satchel" fund 1000000 --wallet "$wallet" >/dev/null
+    sats=$((sats + 1000000))
+  fi
+
+  # Reports are encrypted to the operator's handle; on the devnet the
+  # operator has a fixed key, which goes into the key directory here.
   "$bin/wyrmstrike-cli" store-key --handle ferrowick \
     --pubkey 03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72 >/dev/null
 fi
 
-if [ -x "$bin/wyrmstrike" ]; then
-  exec "$bin/wyrmstrike"
-fi
+# Satchel's window (a second start only brings the open one forward).
+(cd "$bin" && setsid ./satchel </dev/null >/dev/null 2>&1 &)
 
-cat <<'TXT'
-Wyrmstrike is built, but the desktop window is not part of this build yet:
-what exists today is the deterministic game itself, its input tape and replay,
-and the command-line front end. The autopilot plays a run for you:
-TXT
-txid=4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b
 echo
-echo "  $bin/wyrmstrike-cli autoplay --entry $txid --field 32 --seed 1"
+if [ "$profile" = devnet ]; then
+  echo "Wyrmstrike on the devnet: https://localhost:$port, its chain in $data/devnet."
+  echo "Player wallet \"$name\": $alias@$domain with $sats sats of devnet coins."
+  echo
+  echo "In the game window:"
+  echo "  1. The wallet line names your wallet. If it reads \"Wallet: not connected\","
+  echo "     click Connect, then Approve in the Satchel window."
+else
+  echo "In the Satchel window, create or restore a wallet and give it a paymail name. In the game window:"
+  echo "  1. Click Connect, then Approve in the Satchel window."
+fi
+echo "  2. Click \"Play  5000 sats\", then OK. Left / Right move, Space fires, X or L fires"
+echo "     the laser, P pauses."
+echo "  3. At game over click \"Record score\": the score goes on-chain for 1 sat and"
+echo "     \"Weekly top scores\" opens with it."
+echo "  Help explains the rules, Report sends the operator an encrypted note (1000 sats),"
+echo "  the gear button holds the music and sound settings."
+if [ -n "$started_devnet" ]; then
+  echo "The devnet keeps running when the game closes; stop it with: kill $started_devnet"
+fi
 echo
-"$bin/wyrmstrike-cli" autoplay --entry "$txid" --field 32 --seed 1 |
-  sed -E 's/"tape":"([0-9a-f]{40})[0-9a-f]*"/"tape":"\1..."/'
+
+exec "$bin/wyrmstrike"
