@@ -27,16 +27,6 @@ namespace {
 
 constexpr const char* kChannel = "OrbweaveWyrmstrikeShell";
 
-// The first instance may hold the channel a moment before it listens.
-bool RaiseFirst() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (platform::RaiseRunningInstance(kChannel)) return true;
-        if (!platform::InstanceRunning(kChannel)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 int RunGame(int argc, char** argv) {
     const std::string folder = platform::ExecutableFolder();
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
@@ -46,7 +36,7 @@ int RunGame(int argc, char** argv) {
     platform::InstanceChannel channel;
     if (!platform::ClaimInstance(kChannel, channel)) {
         // Another game holds the channel: it comes forward, this one goes.
-        if (RaiseFirst() || platform::InstanceRunning(kChannel)) return 0;
+        if (platform::HandOverToRunningInstance(kChannel) || platform::InstanceRunning(kChannel)) return 0;
     }
 
     QApplication app(argc, argv);

@@ -28,7 +28,34 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+struct flock FirstByte(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return lock;
+}
+
 }  // namespace
+
+bool LockFirstByte(int fd, bool wait) {
+    struct flock lock = FirstByte(F_WRLCK);
+    int rc;
+    while ((rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+
+void UnlockFirstByte(int fd) {
+    struct flock unlock = FirstByte(F_UNLCK);
+    ::fcntl(fd, F_OFD_SETLK, &unlock);
+}
+
+bool FirstByteLockedElsewhere(int fd) {
+    struct flock lock = FirstByte(F_WRLCK);
+    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
 
 bool ReadWholeFile(const std::string& path, std::string* out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -23,6 +23,16 @@ bool PathExists(const std::string& path);
 // file gets `mode` (0600 for anything that holds keys).
 bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode);
 
+// Exclusive locks on byte 0 of an open file, as open-file-description locks:
+// such a lock belongs to its descriptor alone, so closing some other
+// descriptor of the same file elsewhere in the process cannot drop it (a
+// classic record lock would be), and two descriptors in one process exclude
+// each other like two processes do.
+bool LockFirstByte(int fd, bool wait);
+void UnlockFirstByte(int fd);
+// Whether another descriptor holds the lock.
+bool FirstByteLockedElsewhere(int fd);
+
 // The folder part of a path ("." when it has none).
 std::string ParentFolder(const std::string& path);
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/data_folder.h"
 #include "platform/files.h"
@@ -50,22 +51,12 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-struct flock WholeByte(short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
-    return lock;
-}
-
 }  // namespace
 
 bool ClaimInstance(const std::string& name, InstanceChannel& channel) {
     const int lockFd = ::open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd < 0) return false;
-    struct flock lock = WholeByte(F_WRLCK);
-    if (::fcntl(lockFd, F_OFD_SETLK, &lock) != 0) {
+    if (!LockFirstByte(lockFd, false)) {
         ::close(lockFd);
         return false;
     }
@@ -117,8 +108,7 @@ std::vector<std::string> TakeInstanceRequests(InstanceChannel& channel) {
 bool InstanceRunning(const std::string& name) {
     const int fd = ::open(LockPath(name).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
-    struct flock lock = WholeByte(F_WRLCK);
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    const bool held = FirstByteLockedElsewhere(fd);
     ::close(fd);
     return held;
 }
@@ -134,6 +124,15 @@ bool RaiseRunningInstance(const std::string& name) {
         ::send(fd, kRaise, std::strlen(kRaise), MSG_NOSIGNAL) == static_cast<ssize_t>(std::strlen(kRaise));
     ::close(fd);
     return sent;
+}
+
+bool HandOverToRunningInstance(const std::string& name) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (RaiseRunningInstance(name)) return true;
+        if (!InstanceRunning(name)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -31,4 +31,9 @@ bool InstanceRunning(const std::string& name);
 // nobody holds it or the request could not be delivered.
 bool RaiseRunningInstance(const std::string& name);
 
+// A second start's hand-over: asks the holder to come forward, waiting up to
+// two seconds for one that holds the channel but does not listen yet. False
+// when nobody holds it or it never answered.
+bool HandOverToRunningInstance(const std::string& name);
+
 }  // namespace platform

@@ -16,22 +16,12 @@ namespace {
 
 constexpr const char* kChannel = "OrbweaveSatchelShell";
 
-// The first Satchel may hold the channel a moment before it listens.
-bool RaiseFirst() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (platform::RaiseRunningInstance(kChannel)) return true;
-        if (!platform::InstanceRunning(kChannel)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 }  // namespace
 
 int RunWindow(int argc, char** argv) {
     platform::InstanceChannel channel;
     if (!platform::ClaimInstance(kChannel, channel)) {
-        if (RaiseFirst()) return 0;
+        if (platform::HandOverToRunningInstance(kChannel)) return 0;
         return Complain("Satchel is running but did not answer; close it and start Satchel again", kFailExit);
     }
     CatchStopSignals();

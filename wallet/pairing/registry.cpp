@@ -22,15 +22,6 @@ RegistryLockState& LockState() {
     return state;
 }
 
-struct flock FirstByte(short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
-    return lock;
-}
-
 std::string RegistryPath() { return DataFolder() + "/wallets.json"; }
 
 }  // namespace
@@ -39,15 +30,9 @@ void LockRegistry() {
     RegistryLockState& s = LockState();
     s.mutex.lock();
     if (++s.depth != 1) return;
-    // An open-file-description lock belongs to this descriptor alone: closing
-    // some other descriptor of the file elsewhere in the process cannot drop it.
     s.fd = ::open((DataFolder() + "/wallets.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (s.fd < 0) return;
-    struct flock lock = FirstByte(F_WRLCK);
-    int rc;
-    while ((rc = ::fcntl(s.fd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
-    }
-    if (rc != 0) {
+    if (!platform::LockFirstByte(s.fd, true)) {
         ::close(s.fd);
         s.fd = -1;
     }
@@ -56,8 +41,7 @@ void LockRegistry() {
 void UnlockRegistry() {
     RegistryLockState& s = LockState();
     if (s.depth == 1 && s.fd >= 0) {
-        struct flock unlock = FirstByte(F_UNLCK);
-        ::fcntl(s.fd, F_OFD_SETLK, &unlock);
+        platform::UnlockFirstByte(s.fd);
         ::close(s.fd);
         s.fd = -1;
     }
