@@ -67,15 +67,13 @@ void LoadWeeklyBoard(MainWindow& w) {
     }).detach();
 }
 
-void OnBoardDone(MainWindow& w, std::optional<BoardLoad> load) {
+void OnBoardDone(MainWindow& w, BoardLoad load) {
     BoardView& view = w.Board();
     view.loading = false;
     w.Button(kWeeklyButton)->setEnabled(true);
-    if (load) {
-        view.board = std::move(load->board);
-        if (!view.board.entries.empty()) view.board.message.clear();
-        view.avatars = DecodeAvatars(load->avatars);
-    }
+    view.board = std::move(load.board);
+    if (!view.board.entries.empty()) view.board.message.clear();
+    view.avatars = DecodeAvatars(load.avatars);
     ShowWeeklyBoard(w);
     w.SetStatus(view.board.message.empty() ? text::kStatusBoardLoaded : view.board.message);
     if (view.loadAgain) {

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "app/wallet_bridge.h"
@@ -26,7 +25,7 @@ struct BoardView {
 // Starts a load, or notes that another is wanted when one runs.
 void LoadWeeklyBoard(MainWindow& w);
 // The board worker's result: kept, its avatars decoded, the window shown.
-void OnBoardDone(MainWindow& w, std::optional<BoardLoad> load);
+void OnBoardDone(MainWindow& w, BoardLoad load);
 // (Re)creates the Weekly top scores window beside the main window.
 void ShowWeeklyBoard(MainWindow& w);
 
