@@ -178,8 +178,9 @@ entered() { [ "$(api "/v1/bsv/main/address/$house/unconfirmed/history" | jq ".re
 within 30 entered || fail "the entry was not paid"
 say "entered; playing"
 
-# The run: fire all the time, drift left and right; a few raiders fall and
-# the formation comes down on the dragon in well under a minute.
+# The run: fire all the time, drift left and right, now and then the laser;
+# a few raiders fall and the formation comes down on the dragon in about a
+# minute at most.
 focus "$game"
 score_of_run() { jq -r '(.week_scores // [])[0].score // empty' "$ui" 2>/dev/null; }
 until=$((SECONDS + 180))
@@ -191,6 +192,7 @@ while [ -z "$(score_of_run)" ]; do
     5) xdotool keyup Left ;;
     8) xdotool keydown Right ;;
     13) xdotool keyup Right ;;
+    15) xdotool key x ;;
   esac
   xdotool key space
   [ "$i" -eq 20 ] && shot playing
