@@ -195,6 +195,8 @@ TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWr
     EXPECT_EQ(box->icon, QMessageBox::Warning);
     EXPECT_EQ(box->text, "no encryption key on file for @ferrowick.");
     EXPECT_FALSE(window->Working());
+    Drain();
+    EXPECT_EQ(calls->reportPays, 0) << "no fee without an encrypted report";
     EXPECT_EQ(ReportField()->toPlainText(), "The laser sticks.") << "the text stays for another try";
 
     reportRecord = {true, "", "{}"};
