@@ -76,7 +76,7 @@ click() {
   sleep 0.1
   xdotool click 1
 }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+focus() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
 
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
