@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/files.h"
+
 namespace cli {
 
 std::optional<Args> ParseArgs(int argc, char** argv, const std::set<std::string>& known, std::string* error) {
@@ -25,6 +27,31 @@ std::optional<Args> ParseArgs(int argc, char** argv, const std::set<std::string>
         args.options[name] = argv[++i];
     }
     return args;
+}
+
+std::optional<Args> ParseCommand(int argc, char** argv, const std::set<std::string>& known, size_t positional) {
+    std::string error;
+    std::optional<Args> args = ParseArgs(argc, argv, known, &error);
+    if (!args) {
+        UsageError(error);
+        return std::nullopt;
+    }
+    if (args->positional.size() < positional) {
+        UsageError("missing argument (try --help)");
+        return std::nullopt;
+    }
+    if (args->positional.size() > positional) {
+        UsageError("unexpected argument \"" + args->positional.back() + "\"");
+        return std::nullopt;
+    }
+    return args;
+}
+
+std::optional<std::string> TapeArgument(const std::string& value) {
+    if (value.rfind('@', 0) != 0) return value;
+    std::string text;
+    if (!platform::ReadWholeFile(value.substr(1), &text)) return std::nullopt;
+    return text;
 }
 
 std::optional<uint64_t> ParseUnsigned(const std::string& text, uint64_t min, uint64_t max) {

@@ -27,35 +27,19 @@ void PrintWarnings(const wyrm::ReplayReport& r) {
     for (const std::string& w : r.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
 }
 
-std::optional<Args> Parse(int argc, char** argv, const std::set<std::string>& known, size_t positional) {
-    std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, known, &error);
-    if (!args) {
-        UsageError(error);
-        return std::nullopt;
-    }
-    if (args->positional.size() < positional) {
-        UsageError("missing argument (try --help)");
-        return std::nullopt;
-    }
-    if (args->positional.size() > positional) {
-        UsageError("unexpected argument \"" + args->positional.back() + "\"");
-        return std::nullopt;
-    }
-    return args;
-}
-
 }  // namespace
 
 int CmdReplay(int argc, char** argv) {
-    const std::optional<Args> args = Parse(argc, argv, {"entry", "tape"}, 0);
+    const std::optional<Args> args = ParseCommand(argc, argv, {"entry", "tape"}, 0);
     if (!args) return kUsageExit;
     const auto entry = args->options.find("entry");
     const auto tapeHex = args->options.find("tape");
     if (entry == args->options.end() || !IsTxid(entry->second))
         return UsageError("replay needs --entry with the entry transaction id (64 hex digits)");
-    if (tapeHex == args->options.end()) return UsageError("replay needs --tape with the tape as hex");
-    const qx::Bytes bytes = qx::HexDecode(wyrm::TrimLower(tapeHex->second));
+    if (tapeHex == args->options.end()) return UsageError("replay needs --tape with the tape as hex (or @FILE)");
+    const std::optional<std::string> text = TapeArgument(tapeHex->second);
+    if (!text) return UsageError("cannot read " + tapeHex->second.substr(1));
+    const qx::Bytes bytes = qx::HexDecode(wyrm::TrimLower(*text));
     std::string why;
     const std::optional<wyrm::InputTape> tape = wyrm::ParseSerializedTape(bytes, &why);
     if (!tape) return UsageError("--tape is not a serialised tape: " + (bytes.empty() ? "not hex" : why));
@@ -67,7 +51,7 @@ int CmdReplay(int argc, char** argv) {
 }
 
 int CmdAutoplay(int argc, char** argv) {
-    const std::optional<Args> args = Parse(argc, argv, {"entry", "field", "seed", "max-ms"}, 0);
+    const std::optional<Args> args = ParseCommand(argc, argv, {"entry", "field", "seed", "max-ms"}, 0);
     if (!args) return kUsageExit;
     const auto& o = args->options;
     wyrm::AutoplayOptions options;
@@ -106,7 +90,7 @@ int CmdAutoplay(int argc, char** argv) {
 }
 
 int CmdTapeHash(int argc, char** argv) {
-    const std::optional<Args> args = Parse(argc, argv, {}, 1);
+    const std::optional<Args> args = ParseCommand(argc, argv, {}, 1);
     if (!args) return kUsageExit;
     std::printf("%s\n", wyrm::TapeHash(args->positional[0]).c_str());
     return 0;

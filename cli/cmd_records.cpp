@@ -63,29 +63,6 @@ int ResultLine(const std::string& line) {
     return line.rfind("success", 0) == 0 ? 0 : 1;
 }
 
-std::optional<Args> Parse(int argc, char** argv, const std::set<std::string>& known) {
-    std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, known, &error);
-    if (!args) {
-        UsageError(error);
-        return std::nullopt;
-    }
-    if (!args->positional.empty()) {
-        UsageError("unexpected argument \"" + args->positional.front() + "\"");
-        return std::nullopt;
-    }
-    return args;
-}
-
-// The tape's hex, or with "@PATH" the hex in that file (a long run's tape is
-// longer than a command line may be).
-std::optional<std::string> TapeHex(const std::string& value) {
-    if (value.rfind('@', 0) != 0) return value;
-    std::string text;
-    if (!platform::ReadWholeFile(value.substr(1), &text)) return std::nullopt;
-    return text;
-}
-
 Json EntryJson(const wyrm::BoardEntry& e) {
     return {{"pubkey", e.pubkey},     {"handle", e.handle}, {"paymail", e.paymail},
             {"pay_addr", e.pay_addr}, {"game", e.game},     {"entry", e.entry},
@@ -116,12 +93,12 @@ Json VerifyJson(const wyrm::BoardEntry& e) {
 }  // namespace
 
 int CmdRecord(int argc, char** argv) {
-    const std::optional<Args> args = Parse(argc, argv, {"entry", "tape"});
+    const std::optional<Args> args = ParseCommand(argc, argv, {"entry", "tape"});
     if (!args) return kUsageExit;
     const auto entry = args->options.find("entry");
     const auto tapeArg = args->options.find("tape");
     if (tapeArg == args->options.end()) return UsageError("record needs --tape with the run's tape as hex (or @FILE)");
-    const std::optional<std::string> tapeHex = TapeHex(tapeArg->second);
+    const std::optional<std::string> tapeHex = TapeArgument(tapeArg->second);
     if (!tapeHex) return UsageError("cannot read " + tapeArg->second.substr(1));
     std::string why;
     const std::optional<wyrm::InputTape> tape =
@@ -142,7 +119,7 @@ int CmdRecord(int argc, char** argv) {
 }
 
 int CmdBoard(int argc, char** argv) {
-    if (!Parse(argc, argv, {})) return kUsageExit;
+    if (!ParseCommand(argc, argv, {})) return kUsageExit;
     StartSession();
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     wyrm::WeeklyBoard board;
@@ -163,7 +140,7 @@ int CmdBoard(int argc, char** argv) {
 }
 
 int CmdReport(int argc, char** argv) {
-    const std::optional<Args> args = Parse(argc, argv, {"text"});
+    const std::optional<Args> args = ParseCommand(argc, argv, {"text"});
     if (!args) return kUsageExit;
     const auto text = args->options.find("text");
     const std::string trimmed = text == args->options.end() ? std::string() : relay::TrimSpace(text->second);
@@ -176,7 +153,7 @@ int CmdReport(int argc, char** argv) {
 }
 
 int CmdVerifyBoard(int argc, char** argv) {
-    if (!Parse(argc, argv, {})) return kUsageExit;
+    if (!ParseCommand(argc, argv, {})) return kUsageExit;
     StartSession();
     wyrm::WeeklyBoard board;
     wyrm::CollectWeeklyScores(board);
@@ -192,7 +169,7 @@ int CmdVerifyBoard(int argc, char** argv) {
 }
 
 int CmdStoreKey(int argc, char** argv) {
-    const std::optional<Args> args = Parse(argc, argv, {"handle", "pubkey"});
+    const std::optional<Args> args = ParseCommand(argc, argv, {"handle", "pubkey"});
     if (!args) return kUsageExit;
     const auto handle = args->options.find("handle");
     const auto pubkey = args->options.find("pubkey");

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: wyrmstrike-cli COMMAND [options]\n"
     "\n"
-    "  replay --entry TXID --tape HEX\n"
+    "  replay --entry TXID --tape HEX|@FILE\n"
     "      replay a run's input tape and print the result as JSON\n"
     "  autoplay --entry TXID --field N [--seed S] [--max-ms MS]\n"
     "      let the autopilot play one run (it stops pressing keys after MS of run time);\n"

@@ -41,6 +41,11 @@ b=$("$cli" autoplay --entry "$txid" --field 22 --seed 9 --max-ms 60000)
 tape=$(printf '%s' "$a" | sed -E 's/.*"tape":"([0-9a-f]*)".*/\1/')
 rest=$(printf '%s' "$a" | sed -E 's/"tape":"[0-9a-f]*",//')
 [ "$("$cli" replay --entry "$txid" --tape "$tape")" = "$rest" ] || fail "replay differs from autoplay"
+# a tape too long for one command-line word comes from a file
+printf '%s\n' "$tape" >/tmp/cli_tape.$$
+[ "$("$cli" replay --entry "$txid" --tape @/tmp/cli_tape.$$)" = "$rest" ] || fail "replay of a tape file"
+expect_exit 2 "replay of a missing tape file" "$cli" replay --entry "$txid" --tape @/tmp/no-such-tape.$$
+rm -f /tmp/cli_tape.$$
 
 # a recorded run replays to its recorded score
 entry=$(grep -o '"entry": *"[0-9a-f]*"' "$golden" | head -1 | sed -E 's/.*"([0-9a-f]*)"$/\1/')
