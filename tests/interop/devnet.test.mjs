@@ -3,67 +3,17 @@
 // its signature changed is refused.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import https from 'node:https';
-import { createInterface } from 'node:readline';
 import { Hash, P2PKH, PrivateKey, Transaction, Utils } from '@bsv/sdk';
+import { startDevnet } from './devnet.mjs';
 
 const bin = process.env.WYRM_BIN;
 assert.ok(bin, 'WYRM_BIN must name the folder of the built programs');
 
 let devnet;
-let port;
-let ca;
-let state;
+const request = (...args) => devnet.request(...args);
 
-function firstLine(stream, ms) {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('orbweave-devnet did not start')), ms);
-    createInterface({ input: stream }).once('line', (line) => {
-      clearTimeout(timer);
-      resolve(line);
-    });
-  });
-}
-
-before(async () => {
-  state = mkdtempSync(path.join(tmpdir(), 'wyrm-devnet-interop-'));
-  devnet = spawn(path.join(bin, 'orbweave-devnet'), ['--port', '0', '--state', state, '--block-seconds', '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  const line = await firstLine(devnet.stdout, 20000);
-  const match = /^listening on https:\/\/localhost:(\d+)$/.exec(line);
-  assert.ok(match, `unexpected first line: ${line}`);
-  port = Number(match[1]);
-  ca = readFileSync(path.join(state, 'ca.pem'));
-});
-
-after(async () => {
-  if (devnet && devnet.exitCode === null) {
-    const exited = new Promise((resolve) => devnet.once('exit', resolve));
-    devnet.kill('SIGTERM');
-    await exited;
-  }
-  rmSync(state, { recursive: true, force: true });
-});
-
-// One HTTPS request that trusts only the devnet's own CA.
-function request(method, urlPath, body) {
-  return new Promise((resolve, reject) => {
-    const req = https.request({ host: 'localhost', port, path: urlPath, method, ca,
-      headers: { 'content-type': 'application/json' } }, (res) => {
-      let text = '';
-      res.setEncoding('utf8');
-      res.on('data', (part) => { text += part; });
-      res.on('end', () => resolve({ status: res.statusCode, text }));
-    });
-    req.on('error', reject);
-    if (body !== undefined) req.write(JSON.stringify(body));
-    req.end();
-  });
-}
+before(async () => { devnet = await startDevnet(bin); });
+after(async () => { if (devnet) await devnet.stop(); });
 
 const keyFor = (label) => PrivateKey.fromHex(Utils.toHex(Hash.sha256(label, 'utf8')));
 

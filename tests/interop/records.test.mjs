@@ -5,14 +5,13 @@
 // encryption key, and its part decrypts to the text.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { createDecipheriv } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import https from 'node:https';
-import { createInterface } from 'node:readline';
 import { BigNumber, BSM, ECIES, HD, Hash, Mnemonic, PrivateKey, PublicKey, Signature, Utils } from '@bsv/sdk';
+import { startDevnet } from './devnet.mjs';
 
 const bin = process.env.WYRM_BIN;
 assert.ok(bin, 'WYRM_BIN must name the folder of the built programs');
@@ -22,36 +21,10 @@ const encryptionPath = "m/44'/236'/101'/0/0";
 const operatorKey = '03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72';
 
 let devnet;
-let port;
-let ca;
-let state;
 let work;
 let mnemonic;
 
-function firstLine(stream, ms) {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('orbweave-devnet did not start')), ms);
-    createInterface({ input: stream }).once('line', (line) => {
-      clearTimeout(timer);
-      resolve(line);
-    });
-  });
-}
-
-function request(method, urlPath, body) {
-  return new Promise((resolve, reject) => {
-    const req = https.request({ host: 'localhost', port, path: urlPath, method, ca,
-      headers: { 'content-type': 'application/json' } }, (res) => {
-      let text = '';
-      res.setEncoding('utf8');
-      res.on('data', (part) => { text += part; });
-      res.on('end', () => resolve({ status: res.statusCode, text }));
-    });
-    req.on('error', reject);
-    if (body !== undefined) req.write(JSON.stringify(body));
-    req.end();
-  });
-}
+const request = (...args) => devnet.request(...args);
 
 const keyAt = (keyPath) => HD.fromSeed(Mnemonic.fromString(mnemonic).toSeed()).derive(keyPath).privKey;
 
@@ -67,7 +40,7 @@ function verifies(text, signatureBase64, publicKeyHex) {
 function probe(...args) {
   const data = mkdtempSync(path.join(work, 'data-'));
   const out = execFileSync(path.join(bin, 'records-interop-probe'),
-    [args[0], path.join(work, 'mnemonic'), String(port), state, ...args.slice(1)],
+    [args[0], path.join(work, 'mnemonic'), String(devnet.port), devnet.state, ...args.slice(1)],
     { encoding: 'utf8', env: { ...process.env, LOCALAPPDATA: data } });
   const printed = JSON.parse(out);
   assert.ok(printed.payload, `no record: ${printed.error}`);
@@ -75,15 +48,8 @@ function probe(...args) {
 }
 
 before(async () => {
-  state = mkdtempSync(path.join(tmpdir(), 'wyrm-records-interop-'));
   work = mkdtempSync(path.join(tmpdir(), 'wyrm-records-work-'));
-  devnet = spawn(path.join(bin, 'orbweave-devnet'), ['--port', '0', '--state', state, '--block-seconds', '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  const line = await firstLine(devnet.stdout, 20000);
-  const match = /^listening on https:\/\/localhost:(\d+)$/.exec(line);
-  assert.ok(match, `unexpected first line: ${line}`);
-  port = Number(match[1]);
-  ca = readFileSync(path.join(state, 'ca.pem'));
+  devnet = await startDevnet(bin);
 
   // A fresh wallet whose identity holds the name "alice" on the platform.
   mnemonic = Mnemonic.fromRandom(128).toString();
@@ -100,12 +66,7 @@ before(async () => {
 });
 
 after(async () => {
-  if (devnet && devnet.exitCode === null) {
-    const exited = new Promise((resolve) => devnet.once('exit', resolve));
-    devnet.kill('SIGTERM');
-    await exited;
-  }
-  rmSync(state, { recursive: true, force: true });
+  if (devnet) await devnet.stop();
   rmSync(work, { recursive: true, force: true });
 });
 
