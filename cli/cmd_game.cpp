@@ -58,16 +58,16 @@ int CmdAutoplay(int argc, char** argv) {
     if (!o.count("entry") || !IsTxid(o.at("entry")))
         return UsageError("autoplay needs --entry with the entry transaction id (64 hex digits)");
     options.entryTxid = o.at("entry");
-    const auto field = o.count("field") ? ParseUnsigned(o.at("field"), 18, 1000) : std::nullopt;
+    const auto field = o.count("field") ? platform::ParseUnsignedWord(o.at("field"), 18, 1000) : std::nullopt;
     if (!field) return UsageError("autoplay needs --field with the field unit, 18 to 1000");
     options.fieldUnit = static_cast<int32_t>(*field);
     if (o.count("seed")) {
-        const auto seed = ParseUnsigned(o.at("seed"), 0, std::numeric_limits<uint32_t>::max());
+        const auto seed = platform::ParseUnsignedWord(o.at("seed"), 0, std::numeric_limits<uint32_t>::max());
         if (!seed) return UsageError("--seed must be a whole number from 0 to 4294967295");
         options.seed = static_cast<uint32_t>(*seed);
     }
     if (o.count("max-ms")) {
-        const auto maxMs = ParseUnsigned(o.at("max-ms"), 16, std::numeric_limits<uint32_t>::max());
+        const auto maxMs = platform::ParseUnsignedWord(o.at("max-ms"), 16, std::numeric_limits<uint32_t>::max());
         if (!maxMs) return UsageError("--max-ms must be a whole number of milliseconds from 16 to 4294967295");
         options.maxMs = *maxMs;
     }

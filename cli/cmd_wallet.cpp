@@ -36,7 +36,7 @@ std::optional<Json> KeyJson(qx::WalletState& wallet, const qx::KeyPath& path) {
 
 int CmdDerive(int argc, char** argv) {
     std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, {"mnemonic"}, &error);
+    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"mnemonic"}, {}, &error);
     if (!args) return UsageError(error);
     if (!args->positional.empty()) return UsageError("unexpected argument \"" + args->positional.front() + "\"");
     const auto it = args->options.find("mnemonic");

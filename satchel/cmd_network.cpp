@@ -12,7 +12,7 @@ namespace satchel {
 
 int CmdFund(int argc, char** argv) {
     std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, {"wallet"}, {}, &error);
+    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {}, &error);
     if (!args) return Complain(error, kUsageExit);
     if (args->positional.size() != 1) return Complain("fund takes one amount: satchel fund SATS", kUsageExit);
     int64_t sats = 0;
@@ -36,7 +36,7 @@ int CmdFund(int argc, char** argv) {
 
 int CmdBalance(int argc, char** argv) {
     std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, {"wallet"}, {}, &error);
+    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {}, &error);
     if (!args) return Complain(error, kUsageExit);
     if (!args->positional.empty()) return Complain("balance takes only --wallet ID", kUsageExit);
     const std::string id = ChooseWallet(args->Option("wallet"), &error);

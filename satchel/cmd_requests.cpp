@@ -29,14 +29,16 @@ std::string UsableWallet(const Args& args, std::string* error) {
 }
 
 std::optional<int> Timeout(const Args& args) {
-    return args.Has("timeout") ? ParseSeconds(args.Option("timeout")) : std::optional<int>(kDefaultTimeoutSeconds);
+    if (!args.Has("timeout")) return kDefaultTimeoutSeconds;
+    const std::optional<uint64_t> seconds = platform::ParseUnsignedWord(args.Option("timeout"), 0, 86400);
+    return seconds ? std::optional<int>(static_cast<int>(*seconds)) : std::nullopt;
 }
 
 int AnswerOldest(int argc, char** argv, bool approve) {
     std::string error;
-    const std::optional<Args> args =
-        ParseArgs(argc, argv, approve ? std::set<std::string>{"wallet", "timeout"} : std::set<std::string>{"timeout"},
-                  {}, &error);
+    const std::optional<Args> args = platform::ParseCommandLine(
+        argc, argv, approve ? std::set<std::string>{"wallet", "timeout"} : std::set<std::string>{"timeout"}, {},
+        &error);
     if (!args) return Complain(error, kUsageExit);
     if (!args->positional.empty()) return Complain("unexpected word " + args->positional[0], kUsageExit);
     const std::optional<int> timeout = Timeout(*args);
@@ -61,7 +63,7 @@ int CmdDeny(int argc, char** argv) { return AnswerOldest(argc, argv, false); }
 
 int CmdWatch(int argc, char** argv) {
     std::string error;
-    const std::optional<Args> args = ParseArgs(argc, argv, {"wallet"}, {"approve"}, &error);
+    const std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {"approve"}, &error);
     if (!args) return Complain(error, kUsageExit);
     if (!args->positional.empty()) return Complain("unexpected word " + args->positional[0], kUsageExit);
     if (!args->flags.count("approve")) return Complain("watch needs --approve", kUsageExit);

@@ -40,7 +40,7 @@ void WipeArgument(int argc, char** argv, const char* option) {
 
 int CmdCreate(int argc, char** argv) {
     std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, {"name", "mnemonic"}, {"show-words"}, &error);
+    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"name", "mnemonic"}, {"show-words"}, &error);
     WipeArgument(argc, argv, "--mnemonic");
     if (!args) return Complain(error, kUsageExit);
     const bool restore = args->options.count("mnemonic") > 0;
@@ -73,7 +73,7 @@ int CmdCreate(int argc, char** argv) {
 
 int CmdList(int argc, char** argv) {
     std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, {}, {}, &error);
+    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {}, {}, &error);
     if (!args) return Complain(error, kUsageExit);
     if (!args->positional.empty()) return Complain("list takes no arguments", kUsageExit);
     const WalletBook book = ReadWalletBook();
@@ -87,7 +87,7 @@ int CmdList(int argc, char** argv) {
 
 int CmdAddress(int argc, char** argv) {
     std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, {"wallet"}, {}, &error);
+    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {}, &error);
     if (!args) return Complain(error, kUsageExit);
     if (!args->positional.empty()) return Complain("address takes only --wallet ID", kUsageExit);
     const std::string id = ChooseWallet(args->Option("wallet"), &error);
@@ -100,7 +100,7 @@ int CmdAddress(int argc, char** argv) {
 
 int CmdPaymail(int argc, char** argv) {
     std::string error;
-    std::optional<Args> args = ParseArgs(argc, argv, {"wallet"}, {}, &error);
+    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {}, &error);
     if (!args) return Complain(error, kUsageExit);
     if (args->positional.size() != 1) return Complain("paymail takes one name: satchel paymail ALIAS", kUsageExit);
     const std::string id = ChooseWallet(args->Option("wallet"), &error);
