@@ -15,20 +15,14 @@ int CmdFund(int argc, char** argv) {
     std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {}, &error);
     if (!args) return Complain(error, kUsageExit);
     if (args->positional.size() != 1) return Complain("fund takes one amount: satchel fund SATS", kUsageExit);
-    int64_t sats = 0;
-    try {
-        size_t used = 0;
-        sats = std::stoll(args->positional[0], &used);
-        if (used != args->positional[0].size()) sats = 0;
-    } catch (...) {
-        sats = 0;
-    }
-    if (sats < 1 || sats > 2100000000000000) return Complain("SATS must be a whole number of satoshis", kUsageExit);
+    // At most the 21 million coins there will ever be.
+    const std::optional<uint64_t> sats = platform::ParseUnsignedWord(args->positional[0], 1, 2100000000000000);
+    if (!sats) return Complain("SATS must be a whole number of satoshis", kUsageExit);
     const std::string id = ChooseWallet(args->Option("wallet"), &error);
     if (id.empty()) return Complain(error, kFailExit);
     LoadedWallet wallet;
     if (!LoadWalletById(id, wallet, false, &error)) return Complain(error, kFailExit);
-    const std::string txid = FundFromFaucet(wallet.state.receiveAddress, sats, &error);
+    const std::string txid = FundFromFaucet(wallet.state.receiveAddress, static_cast<int64_t>(*sats), &error);
     if (txid.empty()) return Complain(error, kFailExit);
     std::printf("%s\n", txid.c_str());
     return 0;
