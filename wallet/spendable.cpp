@@ -87,7 +87,11 @@ bool IsPossibleInscription(const WalletState& wallet, const std::string& txid, u
 std::vector<SpendInput> GatherSpendableCoins(WalletState& wallet, std::string* error) {
     Gathering g(wallet);
     if (!wallet.mnemonic.empty()) {
-        for (uint32_t i = 0; i <= wallet.R(); ++i) {
+        const std::vector<std::string> receive = ReceiveAddresses(wallet);
+        for (uint32_t i = 0; i < receive.size(); ++i) {
+            // Only an address with listed coins needs its key pair.
+            const UtxoCacheEntry* entry = FindCacheEntry(wallet, receive[i]);
+            if (!entry || !entry->fetched || entry->utxos.empty()) continue;
             DerivedKey key;
             if (DeriveKey(wallet, ReceivePath(i), key)) g.OfferAddress(key.address, key.privateKey, key.publicKey);
         }

@@ -1,5 +1,7 @@
 #include "wallet_keys.h"
 
+#include <algorithm>
+
 #include "wallet/base58.h"
 #include "wallet/keys.h"
 #include "wallet/mnemonic.h"
@@ -24,12 +26,6 @@ bool EnsureMaster(WalletState& w) {
     }
     w.masterReady = true;
     return true;
-}
-
-std::optional<Hash160> ReceiveHash(WalletState& w, uint32_t index) {
-    DerivedKey key;
-    if (!DeriveKey(w, ReceivePath(index), key)) return std::nullopt;
-    return DecodeAddress(key.address);
 }
 
 }  // namespace
@@ -103,12 +99,13 @@ bool FindKeyForAddress(WalletState& wallet, const std::string& address, DerivedK
         out.address = wallet.receiveAddress;
         return true;
     }
-    for (uint32_t i = 0; i <= wallet.R(); ++i) {
+    const std::vector<std::string> receive = ReceiveAddresses(wallet);
+    for (uint32_t i = 0; i < receive.size(); ++i) {
+        if (receive[i] != address) continue;
         DerivedKey key;
-        if (DeriveKey(wallet, ReceivePath(i), key) && key.address == address) {
-            out = key;
-            return true;
-        }
+        if (!DeriveKey(wallet, ReceivePath(i), key)) return false;
+        out = key;
+        return true;
     }
     DerivedKey identity;
     if (DeriveKey(wallet, IdentityPath(), identity) && identity.address == address) {
@@ -125,19 +122,26 @@ bool IsOwnHash(WalletState& wallet, const Hash160& hash, const std::optional<Has
         if (coin.ownerHash == hash) return true;
     if (DecodeAddress(wallet.receiveAddress) == hash) return true;
     if (!wallet.hd) return false;
-    for (uint32_t i = 0; i <= wallet.R(); ++i)
-        if (ReceiveHash(wallet, i) == hash) return true;
+    for (const std::string& address : ReceiveAddresses(wallet))
+        if (DecodeAddress(address) == hash) return true;
     return DecodeAddress(wallet.identityAddress) == hash;
+}
+
+std::vector<std::string> ReceiveAddresses(WalletState& wallet) {
+    if (!wallet.hd) return {};
+    std::vector<std::string>& known = wallet.receiveAddresses;
+    for (uint32_t i = static_cast<uint32_t>(known.size()); i <= wallet.R(); ++i) {
+        DerivedKey key;
+        if (!DeriveKey(wallet, ReceivePath(i), key)) break;
+        known.push_back(key.address);
+    }
+    return {known.begin(), known.begin() + std::min<size_t>(known.size(), size_t{wallet.R()} + 1)};
 }
 
 std::vector<std::string> WalletAddresses(WalletState& wallet) {
     if (!wallet.hd)
         return wallet.receiveAddress.empty() ? std::vector<std::string>{} : std::vector{wallet.receiveAddress};
-    std::vector<std::string> addresses;
-    for (uint32_t i = 0; i <= wallet.R(); ++i) {
-        DerivedKey key;
-        if (DeriveKey(wallet, ReceivePath(i), key)) addresses.push_back(key.address);
-    }
+    std::vector<std::string> addresses = ReceiveAddresses(wallet);
     if (!wallet.identityAddress.empty()) addresses.push_back(wallet.identityAddress);
     return addresses;
 }

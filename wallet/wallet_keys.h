@@ -47,6 +47,10 @@ bool FindKeyForAddress(WalletState& wallet, const std::string& address, DerivedK
 bool IsOwnHash(WalletState& wallet, const Hash160& hash, const std::optional<Hash160>& extra = std::nullopt,
                std::span<const SpendInput> coins = {});
 
+// Receive addresses 0..R of an HD wallet, derived once per load (a key
+// derivation costs a millisecond; payments and refreshes ask often).
+std::vector<std::string> ReceiveAddresses(WalletState& wallet);
+
 // The addresses whose coins the wallet spends: receive 0..R in order, then the
 // identity address; a single-key wallet's one address.
 std::vector<std::string> WalletAddresses(WalletState& wallet);

@@ -19,6 +19,7 @@ void WipeKeyCaches(WalletState& wallet) {
     wallet.seedReady = false;
     wallet.master.Wipe();
     wallet.masterReady = false;
+    wallet.receiveAddresses.clear();
 }
 
 }  // namespace qx

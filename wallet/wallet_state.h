@@ -87,6 +87,8 @@ struct WalletState {
     bool seedReady = false;
     ExtendedKey master;
     bool masterReady = false;
+    // Receive addresses 0, 1, ... as far as derived; they go with the master.
+    std::vector<std::string> receiveAddresses;
 
     // Coin bookkeeping of payments (kept by the coin and pay code).
     std::vector<UtxoCacheEntry> utxoCache;
@@ -111,7 +113,7 @@ struct WalletState {
 std::mutex& WalletMutex();
 WalletState& ProcessWallet();
 
-// Wipes the seed and master caches.
+// Wipes the seed and master caches (and forgets the addresses derived from them).
 void WipeKeyCaches(WalletState& wallet);
 
 }  // namespace qx
