@@ -5,11 +5,12 @@
 #include "app/panel_text.h"
 #include "app/window_art.h"
 #include "arcade/avatars.h"
+#include "game/renderer.h"
 
 namespace app {
 namespace {
 
-constexpr wyrm::Rgb kRow{8, 18, 36};
+constexpr game::Rgb kRow{8, 18, 36};
 constexpr int kRowHeight = 50;
 constexpr int kRowStep = 54;
 constexpr int kAvatarSize = 38;
@@ -17,17 +18,15 @@ constexpr const char* kBestHeading = "Highest Score Ever";
 constexpr const char* kPotNote = "Pot accumulates until Saturday noon, UK time.";
 constexpr const char* kWeekHeading = "Top scores for this week.";
 
-QColor Q(wyrm::Rgb c) { return QColor(c.r, c.g, c.b); }
-
 // The text box from (left, top) to (right, bottom), both edges inside.
 QRect Box(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
 
 }  // namespace
 
-std::string DisplayName(const wyrm::BoardEntry& entry) { return wyrm::AvatarKey(entry); }
+std::string DisplayName(const arcade::BoardEntry& entry) { return arcade::AvatarKey(entry); }
 
 void DrawAvatar(QPainter& p, int x, int y, const std::string& key, const std::map<std::string, QImage>& avatars,
-                const wyrm::UiFonts& fonts) {
+                const game::UiFonts& fonts) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath circle;
@@ -55,15 +54,15 @@ void DrawAvatar(QPainter& p, int x, int y, const std::string& key, const std::ma
     p.restore();
 }
 
-int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const wyrm::BoardEntry& row, const QString& label,
+int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const arcade::BoardEntry& row, const QString& label,
                  const QColor& border, const QColor& score, bool best) {
     const int W = picture.width;
-    const wyrm::UiFonts& fonts = *picture.fonts;
+    const game::UiFonts& fonts = *picture.fonts;
     const std::string name = DisplayName(row);
     const bool own = !picture.ownName.empty() && name == picture.ownName;
-    const QColor fill = best  ? Q(BlendColour(kRow, {232, 196, 72}, 28))
-                        : own ? Q(BlendColour(kRow, {255, 120, 40}, 40))
-                              : Q(kRow);
+    const QColor fill = best  ? game::ToColour(BlendColour(kRow, {232, 196, 72}, 28))
+                        : own ? game::ToColour(BlendColour(kRow, {255, 120, 40}, 40))
+                              : game::ToColour(kRow);
     const QRectF box(20, y, W - 40, kRowHeight);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -98,8 +97,8 @@ int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const wyrm::Bo
 
 void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
     const int W = picture.width;
-    const wyrm::WeeklyBoard& board = *picture.board;
-    const wyrm::UiFonts& fonts = *picture.fonts;
+    const arcade::WeeklyBoard& board = *picture.board;
+    const game::UiFonts& fonts = *picture.fonts;
     p.fillRect(p.viewport(), art::kWindowBack);
     p.setRenderHint(QPainter::Antialiasing, true);
 
@@ -127,7 +126,7 @@ void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
     y += 80;
 
     int rank = 0;
-    for (const wyrm::BoardEntry& row : board.entries) {
+    for (const arcade::BoardEntry& row : board.entries) {
         ++rank;
         const bool first = rank == 1;
         y = DrawBoardRow(p, picture, y, row, QString::number(rank), first ? art::kGold : art::kCyan,
@@ -136,7 +135,7 @@ void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
     if (board.entries.empty()) {
         p.setFont(fonts.buttons);
         p.setPen(art::kMuted);
-        const std::string text = board.message.empty() ? wyrm::kNoScoresPosted : board.message;
+        const std::string text = board.message.empty() ? arcade::kNoScoresPosted : board.message;
         p.drawText(Box(28, y, W - 28, y + 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                    QString::fromStdString(text));
     }

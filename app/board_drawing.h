@@ -15,24 +15,24 @@ namespace app {
 
 // Everything one picture of the board depends on.
 struct BoardPicture {
-    const wyrm::WeeklyBoard* board = nullptr;
+    const arcade::WeeklyBoard* board = nullptr;
     const std::map<std::string, QImage>* avatars = nullptr;  // decoded, by display name
     std::string ownName;  // the bound wallet's paymail alias; its rows are picked out
-    const wyrm::UiFonts* fonts = nullptr;
+    const game::UiFonts* fonts = nullptr;
     int width = 0;  // client width
 };
 
 // The name a board row shows: its handle, else its paymail's alias, else its pay address.
-std::string DisplayName(const wyrm::BoardEntry& entry);
+std::string DisplayName(const arcade::BoardEntry& entry);
 
 void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture);
 
 // One row from `y` (50 high); returns the y of the next one.
-int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const wyrm::BoardEntry& row, const QString& label,
+int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const arcade::BoardEntry& row, const QString& label,
                  const QColor& border, const QColor& score, bool best);
 
 // The name's picture in a 38-pixel circle at (x, y), or its initial on a dark disc.
 void DrawAvatar(QPainter& p, int x, int y, const std::string& key, const std::map<std::string, QImage>& avatars,
-                const wyrm::UiFonts& fonts);
+                const game::UiFonts& fonts);
 
 }  // namespace app

@@ -28,17 +28,17 @@ void ConnectClicked(MainWindow& w) {
 void PlayClicked(MainWindow& w) {
     const ShellServices& s = w.Context().services;
     if (w.Working()) return w.SetStatus(text::kStatusAlreadyWorking);
-    if (w.Driver().phase == wyrm::RunPhase::Playing) return w.SetStatus(text::kStatusFinishRunFirst);
+    if (w.Driver().phase == game::RunPhase::Playing) return w.SetStatus(text::kStatusFinishRunFirst);
     if (!s.isConnected()) return w.SetStatus(text::kStatusConnectWalletFirst);
     if (s.currentAlias().empty())
-        return w.SetStatus(text::kPublishNameBefore + cfg::GetConfig().paymailDomain + text::kPublishNameAfter);
+        return w.SetStatus(text::kPublishNameBefore + config::GetConfig().paymailDomain + text::kPublishNameAfter);
 
     // The platform is asked on the UI thread (fails open, up to 14 s); the
     // status line says why the window waits, and what it said before comes
     // back when the answer lets the player on.
     const QString before = w.Label(kStatusLine)->text();
     ShowStatusNow(w, text::kStatusCheckingIdentity);
-    if (s.identityFrozen()) return w.SetStatus(wyrm::kIdentityFrozen);
+    if (s.identityFrozen()) return w.SetStatus(arcade::kIdentityFrozen);
     w.SetStatus(before.toStdString());
 
     QMessageBox ask(QMessageBox::Question, text::kWindowTitle, QString::fromUtf8(text::kEnterQuestion),
@@ -55,17 +55,17 @@ void PlayClicked(MainWindow& w) {
 
 void RecordClicked(MainWindow& w) {
     const ShellServices& s = w.Context().services;
-    wyrm::RunDriver& run = w.Driver();
+    game::RunDriver& run = w.Driver();
     if (w.Working()) return w.SetStatus(text::kStatusAlreadyWorking);
-    if (run.phase != wyrm::RunPhase::Finished) return w.SetStatus(text::kStatusPlayFullRun);
+    if (run.phase != game::RunPhase::Finished) return w.SetStatus(text::kStatusPlayFullRun);
     if (run.enterTxid.size() != 64) return w.SetStatus(text::kStatusMissingEnterTxid);
     if (!s.isConnected() || s.currentAlias().empty()) return w.SetStatus(text::kStatusConnectSameSatchel);
 
     // Signing checks the signature against the platform's directory on the
     // UI thread; the status line says so while it runs.
     ShowStatusNow(w, text::kStatusSigningScore);
-    const wyrm::SignedRecord record = s.signScore(run.pendingScore, run.enterTxid, run.tape);
-    if (!record.ok) return w.SetStatus(record.error.empty() ? wyrm::kScoreSignFailed : record.error);
+    const arcade::SignedRecord record = s.signScore(run.pendingScore, run.enterTxid, run.tape);
+    if (!record.ok) return w.SetStatus(record.error.empty() ? arcade::kScoreSignFailed : record.error);
 
     w.SetWorking(true);
     w.SetStatus(text::kStatusRecordingScore);

@@ -43,7 +43,7 @@ const QStringList kThePot = {
     "Current weekly pot is the prize pool, not yours until a payout.",
 };
 
-void DrawKeyRows(QPainter& p, const QRect& card, int y, const wyrm::UiFonts& fonts) {
+void DrawKeyRows(QPainter& p, const QRect& card, int y, const game::UiFonts& fonts) {
     p.setFont(fonts.secondary);
     for (const KeyRow& row : kKeyRows) {
         const QRect cap(card.left() + 20, y, 150, 26);
@@ -61,7 +61,7 @@ void DrawKeyRows(QPainter& p, const QRect& card, int y, const wyrm::UiFonts& fon
     }
 }
 
-void PaintHelp(QPainter& p, int width, const wyrm::Sprites& sprites, const wyrm::UiFonts& fonts) {
+void PaintHelp(QPainter& p, int width, const game::Sprites& sprites, const game::UiFonts& fonts) {
     art::DrawCommonHeader(p, width, sprites, fonts);
     const int left = 24, right = width - 24;
     const QRect controls(QPoint(left, 88), QPoint(right - 1, 282 - 1));

@@ -46,12 +46,12 @@ int RunGame(int argc, char** argv) {
     audio::AudioState& sound = audio::ProcessAudio();
     app::UiStateFile ui;
     app::ApplyAudioSettings(sound, app::LoadUiState(ui, app::UiStateFilePath()));
-    qx::InitAppBinding(folder, "Wyrmstrike");
+    wallet::pairing::InitAppBinding(folder, "Wyrmstrike");
     net::InitHttpClient();
-    qx::SetLogSink([](const std::string& line) { app::PostLogText(line); });
+    wallet::pairing::SetLogSink([](const std::string& line) { app::PostLogText(line); });
 
-    const wyrm::Sprites sprites = wyrm::LoadSprites();
-    const wyrm::UiFonts fonts = wyrm::MakeUiFonts();
+    const game::Sprites sprites = game::LoadSprites();
+    const game::UiFonts fonts = game::MakeUiFonts();
     app::ShellContext context;
     context.ui = &ui;
     context.audio = &sound;
@@ -83,7 +83,7 @@ int RunGame(int argc, char** argv) {
             window.show();
         rc = app.exec();
     }
-    qx::SetLogSink(nullptr);
+    wallet::pairing::SetLogSink(nullptr);
     platform::ReleaseInstance(channel);
     return rc;
 }

@@ -34,8 +34,6 @@ constexpr QColor kAlert{220, 64, 48};
 // times; it is written once the window has stood still this long.
 constexpr int kPlacementSettleMs = 400;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 void SetTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -98,9 +96,9 @@ PanelButton* MainWindow::AddButton(int id, const char* text) {
 }
 
 void MainWindow::CreateControls() {
-    const wyrm::UiFonts& f = *ctx_.fonts;
+    const game::UiFonts& f = *ctx_.fonts;
     playfield_ = new PlayfieldWidget(this, [this](QPainter& p) {
-        wyrm::PaintPlayfield(p, driver_, fieldUnit_, Now(), *ctx_.sprites, *ctx_.fonts, overlayCache_);
+        game::PaintPlayfield(p, driver_, fieldUnit_, Now(), *ctx_.sprites, *ctx_.fonts, overlayCache_);
     });
     AddButton(kConnectButton, text::kConnect);
     AddButton(kUnbindButton, text::kUnbind);
@@ -120,7 +118,7 @@ void MainWindow::CreateControls() {
     AddLabel(kVersionLabel, "", f.labels, kMuted);
     static_cast<ClickLabel*>(labels_[kVersionLabel])->onClick = [this] {
         if (version_ == VersionState::UpdateAvailable)
-            QDesktopServices::openUrl(QUrl(Q(cfg::GetConfig().downloadPage)));
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(config::GetConfig().downloadPage)));
     };
     AddButton(kReportButton, text::kReport);
 }
@@ -138,7 +136,7 @@ QLabel* MainWindow::Label(int id) const {
 // --- layout and painting ----------------------------------------------------
 
 void MainWindow::Relayout() {
-    const RunField run{driver_.phase != wyrm::RunPhase::Idle, static_cast<int>(driver_.state.cols),
+    const RunField run{driver_.phase != game::RunPhase::Idle, static_cast<int>(driver_.state.cols),
                        static_cast<int>(driver_.state.rows)};
     const QFontMetrics metrics(ctx_.fonts->labels);
     const int walletWidth = metrics.horizontalAdvance(labels_[kWalletLine]->text());
@@ -189,7 +187,7 @@ void MainWindow::Command(int id) {
             ConnectClicked(*this);
             break;
         case kUnbindButton:
-            if (driver_.phase == wyrm::RunPhase::Playing) {
+            if (driver_.phase == game::RunPhase::Playing) {
                 SetStatus(text::kStatusUnbindDuringRun);
                 break;
             }
@@ -253,7 +251,7 @@ void MainWindow::BringForward() {
 
 // --- worker results ---------------------------------------------------------
 
-void MainWindow::SetStatus(const std::string& text) { labels_[kStatusLine]->setText(Q(text)); }
+void MainWindow::SetStatus(const std::string& text) { labels_[kStatusLine]->setText(QString::fromStdString(text)); }
 
 void MainWindow::OnConnectDone(const std::optional<std::string>& reply) {
     SetWorking(false);
@@ -279,7 +277,7 @@ void MainWindow::OnPaymentDone(PaymentKind kind, const std::optional<std::string
             SetStatus(text::kStatusReportSent + txid);
         } else {
             driver_.recordTxid = txid;
-            driver_.phase = wyrm::RunPhase::Recorded;
+            driver_.phase = game::RunPhase::Recorded;
             driver_.recordPending = 0;
             RecordLocalScore(*ctx_.ui, driver_.pendingScore, txid, ctx_.services.scoreOwner(), ctx_.services.unixNow(),
                              CurrentAudioSettings(*ctx_.audio));
@@ -296,22 +294,22 @@ void MainWindow::OnPaymentDone(PaymentKind kind, const std::optional<std::string
 
 void MainWindow::OnUpdateDone(int32_t latestPlusOne) {
     if (latestPlusOne <= 0) return;  // unknown: the label keeps its first text
-    const bool available = wyrm::IsUpdateAvailable(latestPlusOne);
+    const bool available = arcade::IsUpdateAvailable(latestPlusOne);
     ShowVersion(available ? VersionState::UpdateAvailable : VersionState::Current);
     if (!available) return;
-    const std::string page = cfg::GetConfig().downloadPage;
+    const std::string page = config::GetConfig().downloadPage;
     const std::string question =
-        "A newer Wyrmstrike is available.\n\nThis build:  " + wyrm::BuildText(wyrm::kThisBuild) +
-        "\nLatest:      " + wyrm::BuildText(latestPlusOne - 1) + "\n\nOpen " + page + " to download it?";
-    if (QMessageBox::warning(this, text::kUpdateBoxTitle, Q(question), QMessageBox::Yes | QMessageBox::No) ==
-        QMessageBox::Yes)
-        QDesktopServices::openUrl(QUrl(Q(page)));
+        "A newer Wyrmstrike is available.\n\nThis build:  " + arcade::BuildText(arcade::kThisBuild) +
+        "\nLatest:      " + arcade::BuildText(latestPlusOne - 1) + "\n\nOpen " + page + " to download it?";
+    if (QMessageBox::warning(this, text::kUpdateBoxTitle, QString::fromStdString(question),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
 }
 
 void MainWindow::ShowVersion(VersionState state) {
     version_ = state;
     QLabel* label = labels_[kVersionLabel];
-    label->setText(Q(wyrm::VersionLabelText(state == VersionState::UpdateAvailable)));
+    label->setText(QString::fromStdString(arcade::VersionLabelText(state == VersionState::UpdateAvailable)));
     SetTextColour(label, state == VersionState::Unknown ? kMuted : state == VersionState::Current ? kOrange : kAlert);
     label->setCursor(state == VersionState::UpdateAvailable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -48,7 +48,7 @@ public:
     void StartRun();
     void TimerTick();
     void PauseRunningRun();
-    wyrm::RunDriver& Driver() { return driver_; }
+    game::RunDriver& Driver() { return driver_; }
 
     // Worker results.
     void OnConnectDone(const std::optional<std::string>& reply);
@@ -74,7 +74,7 @@ public:
     PanelButton* Button(int id) const;
     QLabel* Label(int id) const;
     PlayfieldWidget* Playfield() const { return playfield_; }
-    const wyrm::OverlayCache& overlayCache() const { return overlayCache_; }
+    const game::OverlayCache& overlayCache() const { return overlayCache_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -122,9 +122,9 @@ private:
     int64_t potSats_ = -1;
     std::string potError_;
     VersionState version_ = VersionState::Unknown;
-    wyrm::RunDriver driver_;
-    wyrm::HeldKeys keys_;  // movement keys held, from this window's key events
-    wyrm::OverlayCache overlayCache_;
+    game::RunDriver driver_;
+    game::HeldKeys keys_;  // movement keys held, from this window's key events
+    game::OverlayCache overlayCache_;
     bool shutDown_ = false;
 };
 

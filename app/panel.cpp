@@ -13,15 +13,13 @@ namespace {
 // At most one balance worker at a time, whichever window started it.
 std::atomic<bool> g_balanceInFlight{false};
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 void MainWindow::RefreshWalletLines() {
     const WalletView wallet = ctx_.services.readWallet ? ctx_.services.readWallet() : WalletView{};
     if (wallet.connected) StartBalanceWorker();
-    labels_[kWalletLine]->setText(Q(WalletLineText(wallet)));
-    labels_[kBalanceLine]->setText(Q(BalanceLineText(wallet)));
+    labels_[kWalletLine]->setText(QString::fromStdString(WalletLineText(wallet)));
+    labels_[kBalanceLine]->setText(QString::fromStdString(BalanceLineText(wallet)));
     PlaceWalletLines();
     buttons_[kConnectButton]->setText(wallet.connected ? text::kConnected : text::kConnect);
 }
@@ -35,7 +33,7 @@ void MainWindow::StartBalanceWorker() {
 }
 
 void MainWindow::OnBalanceDone(BalanceAnswer balance) {
-    labels_[kBalanceLine]->setText(Q(BalanceAnswerText(balance.ok, balance.satoshis)));
+    labels_[kBalanceLine]->setText(QString::fromStdString(BalanceAnswerText(balance.ok, balance.satoshis)));
     PlaceWalletLines();
 }
 
@@ -53,16 +51,18 @@ void MainWindow::OnPotDone(const std::optional<PotAnswer>& pot) {
     RefreshPotLine();
 }
 
-void MainWindow::RefreshPotLine() { labels_[kPotLine]->setText(Q(PotLineText(potSats_, potError_))); }
+void MainWindow::RefreshPotLine() {
+    labels_[kPotLine]->setText(QString::fromStdString(PotLineText(potSats_, potError_)));
+}
 
 void MainWindow::SetWorking(bool working) {
     working_ = working;
-    const wyrm::RunPhase phase = driver_.phase;
+    const game::RunPhase phase = driver_.phase;
     for (int id : {kConnectButton, kUnbindButton, kWeeklyButton, kReportButton}) buttons_[id]->setEnabled(!working);
     // Play waits for the run to end; Record score is for a finished run that
     // is not recorded yet.
-    buttons_[kPlayButton]->setEnabled(!working && phase != wyrm::RunPhase::Playing);
-    buttons_[kRecordButton]->setEnabled(!working && phase == wyrm::RunPhase::Finished);
+    buttons_[kPlayButton]->setEnabled(!working && phase != game::RunPhase::Playing);
+    buttons_[kRecordButton]->setEnabled(!working && phase == game::RunPhase::Finished);
 }
 
 }  // namespace app

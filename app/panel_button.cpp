@@ -8,23 +8,22 @@
 
 #include "app/layout.h"
 #include "app/panel_text.h"
+#include "game/renderer.h"
 
 namespace app {
 namespace {
 
-constexpr wyrm::Rgb kHeaderBack{6, 14, 28};
-constexpr wyrm::Rgb kWindowBack{4, 10, 22};
-constexpr wyrm::Rgb kTop{20, 100, 140};
-constexpr wyrm::Rgb kBottom{2, 8, 16};
-constexpr wyrm::Rgb kOrange{255, 120, 40};
-constexpr wyrm::Rgb kCream{255, 244, 200};
+constexpr game::Rgb kHeaderBack{6, 14, 28};
+constexpr game::Rgb kWindowBack{4, 10, 22};
+constexpr game::Rgb kTop{20, 100, 140};
+constexpr game::Rgb kBottom{2, 8, 16};
+constexpr game::Rgb kOrange{255, 120, 40};
+constexpr game::Rgb kCream{255, 244, 200};
 constexpr QColor kBorder{32, 168, 196};
 constexpr QColor kHotBorder{255, 120, 40};
 constexpr QColor kText{230, 244, 255};
 constexpr QColor kDisabledText{88, 128, 168};
 constexpr int kCorner = 7;  // 14 x 14 corners
-
-QColor Q(wyrm::Rgb c) { return QColor(c.r, c.g, c.b); }
 
 void DrawGear(QPainter& p, const QRect& r, const QColor& colour) {
     const int cx = r.left() + r.width() / 2, cy = r.top() + r.height() / 2;
@@ -46,12 +45,12 @@ void DrawGear(QPainter& p, const QRect& r, const QColor& colour) {
 
 void DrawPanelButton(QPainter& p, const PanelButtonLook& look) {
     const QRect& r = look.rect;
-    const wyrm::Rgb back = look.headerBand ? kHeaderBack : kWindowBack;
+    const game::Rgb back = look.headerBand ? kHeaderBack : kWindowBack;
     p.save();
-    p.fillRect(r, Q(back));
+    p.fillRect(r, game::ToColour(back));
 
-    wyrm::Rgb start = look.hot ? BlendColour(kTop, kOrange, 90) : kTop;
-    wyrm::Rgb end = look.hot ? BlendColour(kBottom, kOrange, 70) : kBottom;
+    game::Rgb start = look.hot ? BlendColour(kTop, kOrange, 90) : kTop;
+    game::Rgb end = look.hot ? BlendColour(kBottom, kOrange, 70) : kBottom;
     if (look.disabled) {
         start = BlendColour(start, back, 120);
         end = BlendColour(end, back, 120);
@@ -68,7 +67,7 @@ void DrawPanelButton(QPainter& p, const PanelButtonLook& look) {
     const int rows = r.height();
     for (int i = 0; i < rows; ++i) {
         const int t = rows > 1 ? 255 * i / (rows - 1) : 0;
-        p.fillRect(r.left(), r.top() + i, r.width(), 1, Q(BlendColour(start, end, t)));
+        p.fillRect(r.left(), r.top() + i, r.width(), 1, game::ToColour(BlendColour(start, end, t)));
     }
     p.setClipping(false);
 

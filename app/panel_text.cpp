@@ -53,7 +53,7 @@ std::string ExtractTxid(std::string_view reply) {
 
 bool IsSuccessReply(std::string_view reply) { return reply.substr(0, 7) == "success"; }
 
-wyrm::Rgb BlendColour(wyrm::Rgb a, wyrm::Rgb b, int t) {
+game::Rgb BlendColour(game::Rgb a, game::Rgb b, int t) {
     auto mix = [t](int x, int y) { return static_cast<uint8_t>(std::clamp((x * (255 - t) + y * t) / 255, 0, 255)); };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }

@@ -35,6 +35,6 @@ std::string ExtractTxid(std::string_view reply);
 bool IsSuccessReply(std::string_view reply);
 
 // Per channel (a * (255 - t) + b * t) / 255, clamped to 0..255.
-wyrm::Rgb BlendColour(wyrm::Rgb a, wyrm::Rgb b, int t);
+game::Rgb BlendColour(game::Rgb a, game::Rgb b, int t);
 
 }  // namespace app

@@ -22,7 +22,7 @@ constexpr int kReportClose = 1403;
 constexpr int kFieldReadLimit = 2200;
 constexpr const char* kSigningReport = "Encrypting and signing the report...";
 
-void PaintReport(QPainter& p, const wyrm::Sprites& sprites, const wyrm::UiFonts& fonts) {
+void PaintReport(QPainter& p, const game::Sprites& sprites, const game::UiFonts& fonts) {
     const int width = kReportSize.width();
     art::DrawCommonHeader(p, width, sprites, fonts);
     const int right = width - 24;
@@ -55,7 +55,7 @@ void LimitField(QPlainTextEdit* field) {
     field->setTextCursor(cursor);
 }
 
-QPlainTextEdit* AddField(QWidget* window, const wyrm::UiFonts& fonts) {
+QPlainTextEdit* AddField(QWidget* window, const game::UiFonts& fonts) {
     auto* field = new QPlainTextEdit(window);
     field->setObjectName(QString::number(kReportField));
     field->setGeometry(24, 402, 552, 148);
@@ -71,7 +71,7 @@ QPlainTextEdit* AddField(QWidget* window, const wyrm::UiFonts& fonts) {
 }
 
 void Inform(QWidget* window, const std::string& text) {
-    QMessageBox::information(window, wyrm::kReportTitle, QString::fromStdString(text));
+    QMessageBox::information(window, arcade::kReportTitle, QString::fromStdString(text));
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void SendReportClicked(MainWindow& w, QWidget* window, const QString& field) {
     const ShellServices& s = w.Context().services;
     if (w.Working()) return w.SetStatus(text::kStatusAlreadyWorking);
     if (!s.isConnected() || s.currentAlias().empty())
-        return Inform(window, "Connect Satchel and publish a @" + cfg::GetConfig().paymailDomain + " name first.");
+        return Inform(window, "Connect Satchel and publish a @" + config::GetConfig().paymailDomain + " name first.");
     const std::optional<std::string> text = ReportText(field);
     if (!text) return Inform(window, kWriteReport);
 
@@ -94,14 +94,14 @@ void SendReportClicked(MainWindow& w, QWidget* window, const QString& field) {
     // both on the UI thread; the status line says so while they run.
     const QString before = w.Label(kStatusLine)->text();
     ShowStatusNow(w, kSigningReport);
-    const wyrm::ReportPayload report = s.signReport(*text);
+    const arcade::ReportPayload report = s.signReport(*text);
     if (!report.ok) {
         w.SetStatus(before.toStdString());
-        QMessageBox::warning(window, wyrm::kReportTitle, QString::fromStdString(report.error));
+        QMessageBox::warning(window, arcade::kReportTitle, QString::fromStdString(report.error));
         return;
     }
     w.SetWorking(true);
-    w.SetStatus(wyrm::kReportSending);
+    w.SetStatus(arcade::kReportSending);
     std::thread([serial = w.Serial(), pay = s.payReport, payload = report.payload] {
         PostPaymentDone(serial, PaymentKind::Report, pay(payload));
     }).detach();

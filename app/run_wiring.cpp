@@ -9,28 +9,28 @@
 namespace app {
 namespace {
 
-wyrm::GameKey GameKeyOf(int key) {
+game::GameKey GameKeyOf(int key) {
     switch (key) {
         case Qt::Key_Left:
-            return wyrm::GameKey::Left;
+            return game::GameKey::Left;
         case Qt::Key_Right:
-            return wyrm::GameKey::Right;
+            return game::GameKey::Right;
         case Qt::Key_Space:
-            return wyrm::GameKey::Fire;
+            return game::GameKey::Fire;
         case Qt::Key_X:
         case Qt::Key_L:
-            return wyrm::GameKey::Laser;
+            return game::GameKey::Laser;
         case Qt::Key_P:
-            return wyrm::GameKey::Pause;
+            return game::GameKey::Pause;
         default:
-            return wyrm::GameKey::Other;
+            return game::GameKey::Other;
     }
 }
 
 }  // namespace
 
 void MainWindow::StartRun() {
-    wyrm::StartRun(driver_, fieldUnit_, Now());
+    game::StartRun(driver_, fieldUnit_, Now());
     Relayout();  // the window may have to grow to hold the run's field
     runTimer_.start();
     buttons_[kRecordButton]->setEnabled(false);
@@ -43,15 +43,15 @@ void MainWindow::StartRun() {
 
 void MainWindow::TimerTick() {
     switch (driver_.phase) {
-        case wyrm::RunPhase::Playing:
+        case game::RunPhase::Playing:
             if (driver_.state.paused) return;
             // A click on a button takes nothing (buttons never hold the focus), but
             // keep the keys coming here while no other window of the game is open.
             if (!AnySecondaryWindow() && isActiveWindow() && !hasFocus()) setFocus();
-            AfterRunEvent(wyrm::TimerTick(driver_, keys_, Now()));
+            AfterRunEvent(game::TimerTick(driver_, keys_, Now()));
             playfield_->update();
             return;
-        case wyrm::RunPhase::Finished:
+        case game::RunPhase::Finished:
             playfield_->update();
             buttons_[kRecordButton]->update();
             return;
@@ -61,8 +61,8 @@ void MainWindow::TimerTick() {
 }
 
 void MainWindow::PauseRunningRun() {
-    if (driver_.phase != wyrm::RunPhase::Playing || driver_.state.paused) return;
-    wyrm::PauseRun(driver_, Now());
+    if (driver_.phase != game::RunPhase::Playing || driver_.state.paused) return;
+    game::PauseRun(driver_, Now());
     SetStatus(text::kStatusPaused);
     playfield_->update();
 }
@@ -76,8 +76,8 @@ void MainWindow::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void MainWindow::HandleKeyEvent(QKeyEvent* e, bool down) {
-    const wyrm::GameKey key = GameKeyOf(e->key());
-    if (key == wyrm::GameKey::Other) {
+    const game::GameKey key = GameKeyOf(e->key());
+    if (key == game::GameKey::Other) {
         if (down)
             QWidget::keyPressEvent(e);
         else
@@ -88,9 +88,9 @@ void MainWindow::HandleKeyEvent(QKeyEvent* e, bool down) {
     // view of the two movement keys stands in for it. Any press, repeated or
     // not, means the key is down (it may have been held since before the
     // window got the keys back); repeated releases never get here.
-    if (key == wyrm::GameKey::Left) keys_.left = down;
-    if (key == wyrm::GameKey::Right) keys_.right = down;
-    const wyrm::KeyOutcome out = wyrm::HandleKey(driver_, key, down, keys_, Now());
+    if (key == game::GameKey::Left) keys_.left = down;
+    if (key == game::GameKey::Right) keys_.right = down;
+    const game::KeyOutcome out = game::HandleKey(driver_, key, down, keys_, Now());
     if (out.paused) SetStatus(text::kStatusPaused);
     if (out.resumed) SetStatus(text::kStatusBack);
     AfterRunEvent(out.finished);
@@ -127,7 +127,7 @@ void MainWindow::OnRunFinished() {
 }
 
 bool MainWindow::RecordFlashing() const {
-    return driver_.recordPending && driver_.phase == wyrm::RunPhase::Finished && (Now() / 280) % 2 == 1;
+    return driver_.recordPending && driver_.phase == game::RunPhase::Finished && (Now() / 280) % 2 == 1;
 }
 
 }  // namespace app

@@ -63,7 +63,7 @@ QWidget* MakeSettingsWindow(MainWindow& w) {
     ShellContext& ctx = w.Context();
     audio::AudioState& sound = *ctx.audio;
     UiStateFile& ui = *ctx.ui;
-    const wyrm::UiFonts& fonts = *ctx.fonts;
+    const game::UiFonts& fonts = *ctx.fonts;
 
     auto* window = new SecondaryWindow(w, "OrbweaveWyrmstrikeSettings", "Settings", kSettingsSize,
                                        [](QPainter& p) { p.fillRect(p.viewport(), art::kWindowBack); });
@@ -100,13 +100,13 @@ QWidget* MakeSettingsWindow(MainWindow& w) {
         SaveAudioSettings(ui, sound);
     });
 
-    const std::string site = cfg::GetConfig().makerSite;
+    const std::string site = config::GetConfig().makerSite;
     auto* siteLabel = static_cast<ClickLabel*>(
         AddStatic(window, kSettingsSiteLabel, kSiteLabel, fonts.labels, art::kOrange, QRect(24, 148, 200, 20), true));
     siteLabel->setCursor(Qt::PointingHandCursor);
     siteLabel->onClick = [site] { QDesktopServices::openUrl(QUrl(QString::fromStdString(site))); };
     AddStatic(window, kSettingsFooter,
-              QString::fromStdString("Wyrmstrike " + wyrm::BuildText(wyrm::kThisBuild) + "  -  Orbweave Arcade"),
+              QString::fromStdString("Wyrmstrike " + arcade::BuildText(arcade::kThisBuild) + "  -  Orbweave Arcade"),
               fonts.labels, art::kMuted, QRect(24, 172, 320, 20));
 
     window->AddCloseButton(kSettingsClose, QRect(400, 200, 110, 36));

@@ -13,8 +13,8 @@ namespace app {
 struct ShellContext {
     UiStateFile* ui = nullptr;
     audio::AudioState* audio = nullptr;
-    const wyrm::Sprites* sprites = nullptr;
-    const wyrm::UiFonts* fonts = nullptr;
+    const game::Sprites* sprites = nullptr;
+    const game::UiFonts* fonts = nullptr;
     ShellServices services;
 };
 

@@ -1,6 +1,7 @@
 #include "ui_state.h"
 
 #include "arcade/week.h"
+#include "base/json_members.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
 
@@ -9,34 +10,15 @@ namespace {
 
 using nlohmann::json;
 
-// An integer member, whatever its signedness; absent when missing or of another type.
-std::optional<int64_t> IntegerMember(const json& doc, const char* key) {
-    const auto it = doc.find(key);
-    if (it == doc.end()) return std::nullopt;
-    if (it->is_number_unsigned()) return static_cast<int64_t>(it->get<uint64_t>());
-    if (it->is_number_integer()) return it->get<int64_t>();
-    return std::nullopt;
-}
-
-bool BoolMember(const json& doc, const char* key, bool fallback) {
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
 // A volume counts only when it is an integer of 0..100 (read unsigned, so a
 // negative one is out of range as well).
 int VolumeMember(const json& doc, const char* key, int fallback) {
-    const std::optional<int64_t> value = IntegerMember(doc, key);
+    const std::optional<int64_t> value = base::IntegerMember(doc, key);
     return value && static_cast<uint64_t>(*value) <= 100 ? static_cast<int>(*value) : fallback;
 }
 
-std::string StringMember(const json& doc, const char* key) {
-    const auto it = doc.find(key);
-    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool MemberEquals(const json& doc, const char* key, int64_t value) {
-    const std::optional<int64_t> member = IntegerMember(doc, key);
+    const std::optional<int64_t> member = base::IntegerMember(doc, key);
     return member && *member == value;
 }
 
@@ -69,8 +51,8 @@ AudioSettings LoadUiState(UiStateFile& file, const std::string& path) {
         if (!parsed.is_discarded() && parsed.is_object()) file.doc = std::move(parsed);
     }
     AudioSettings audio;
-    audio.music = BoolMember(file.doc, "music", audio.music);
-    audio.sfx = BoolMember(file.doc, "sfx", audio.sfx);
+    audio.music = base::BoolMember(file.doc, "music", audio.music);
+    audio.sfx = base::BoolMember(file.doc, "sfx", audio.sfx);
     audio.musicVolume = VolumeMember(file.doc, "music_vol", audio.musicVolume);
     audio.sfxVolume = VolumeMember(file.doc, "sfx_vol", audio.sfxVolume);
     return audio;
@@ -101,8 +83,8 @@ void SaveWindowPlacement(UiStateFile& file, const WindowRect& normal, bool maxim
 PlannedPlacement PlanWindowPlacement(const json& doc, const std::vector<WindowRect>& monitors) {
     PlannedPlacement plan;
     plan.maximise = false;
-    const auto x = IntegerMember(doc, "x"), y = IntegerMember(doc, "y");
-    const auto w = IntegerMember(doc, "w"), h = IntegerMember(doc, "h");
+    const auto x = base::IntegerMember(doc, "x"), y = base::IntegerMember(doc, "y");
+    const auto w = base::IntegerMember(doc, "w"), h = base::IntegerMember(doc, "h");
     if (!x || !y) return plan;
     const int64_t width = w && *w > 80 ? *w : 1320;
     const int64_t height = h && *h > 80 ? *h : 1300;
@@ -120,19 +102,19 @@ PlannedPlacement PlanWindowPlacement(const json& doc, const std::vector<WindowRe
     return plan;
 }
 
-bool IsMaximisedSaved(const json& doc) { return BoolMember(doc, "max", false); }
+bool IsMaximisedSaved(const json& doc) { return base::BoolMember(doc, "max", false); }
 
 void RecordLocalScore(UiStateFile& file, int64_t score, const std::string& txid, const ScoreOwner& owner, int64_t now,
                       const AudioSettings& audio) {
     if (score < 1) return;
-    const int64_t week = wyrm::WeekStart(now);
+    const int64_t week = arcade::WeekStart(now);
     json& list = file.doc["week_scores"];
     if (!list.is_array()) list = json::array();
 
     bool updated = false;
     for (json& entry : list) {
         if (!entry.is_object() || !MemberEquals(entry, "week", week)) continue;
-        const std::string entryTxid = StringMember(entry, "txid");
+        const std::string entryTxid = base::StringMember(entry, "txid");
         if (!txid.empty() && entryTxid == txid) {
             entry["score"] = score;
             entry["paymail"] = owner.paymail;
@@ -142,8 +124,8 @@ void RecordLocalScore(UiStateFile& file, int64_t score, const std::string& txid,
             break;
         }
         // The game-over entry of the same run, recorded now: one entry, not two.
-        const std::string entryPaymail = StringMember(entry, "paymail");
-        const std::string entryAddress = StringMember(entry, "pay_addr");
+        const std::string entryPaymail = base::StringMember(entry, "paymail");
+        const std::string entryAddress = base::StringMember(entry, "pay_addr");
         const bool sameOwner = (!owner.paymail.empty() && owner.paymail == entryPaymail) ||
                                (!owner.address.empty() && owner.address == entryAddress) ||
                                (entryPaymail.empty() && entryAddress.empty());
@@ -164,10 +146,10 @@ void RecordLocalScore(UiStateFile& file, int64_t score, const std::string& txid,
     list = std::move(thisWeek);
 
     json& best = file.doc["best_ever"];
-    const int64_t bestScore = best.is_object() ? IntegerMember(best, "score").value_or(0) : 0;
+    const int64_t bestScore = best.is_object() ? base::IntegerMember(best, "score").value_or(0) : 0;
     if (score > bestScore) {
         best = ScoreEntry(week, score, owner, txid, now);
-    } else if (score == bestScore && best.is_object() && StringMember(best, "txid").empty() && !txid.empty()) {
+    } else if (score == bestScore && best.is_object() && base::StringMember(best, "txid").empty() && !txid.empty()) {
         best["txid"] = txid;
     }
     SaveUiState(file, audio);

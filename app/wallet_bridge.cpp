@@ -20,39 +20,39 @@ namespace app {
 
 WalletView ReadWalletView() {
     WalletView view;
-    view.connected = qx::IsSatchelConnected();
+    view.connected = wallet::pairing::IsSatchelConnected();
     if (!view.connected) return view;
-    std::lock_guard<std::mutex> hold(qx::WalletMutex());
-    qx::WalletState& wallet = qx::ProcessWallet();
-    const qx::WalletSummary info = qx::WalletInfo(wallet);
+    std::lock_guard<std::mutex> hold(wallet::WalletMutex());
+    wallet::WalletState& wallet = wallet::ProcessWallet();
+    const wallet::WalletSummary info = wallet::WalletInfo(wallet);
     view.address = info.address;
     view.paymail = info.paymail;
     // The figure shown last, smoothed after payments; else the one a
     // previous run left for the same receive address.
     int64_t figure = wallet.Loaded() ? wallet.shownBalance : -1;
-    if (figure < 0 && wallet.Loaded()) figure = qx::ReadFaceBalance(wallet);
+    if (figure < 0 && wallet.Loaded()) figure = wallet::ReadFaceBalance(wallet);
     if (figure >= 0) view.balance = figure;
     return view;
 }
 
 BalanceAnswer RefreshBalance() {
-    const qx::WalletStatus status = qx::RefreshWalletStatus();
+    const wallet::WalletStatus status = wallet::RefreshWalletStatus();
     if (!status.loaded || status.balance < 0) return {};
     return {true, status.balance};
 }
 
 PotAnswer LookUpPot(const std::string& potAddress) {
     if (potAddress.size() < 25 || potAddress.size() > 35) return {-1, "address looks wrong."};
-    const qx::UtxoFetch listed = qx::FetchUtxos(potAddress);
+    const wallet::UtxoFetch listed = wallet::FetchUtxos(potAddress);
     if (!listed.ok) return {-1, listed.error};
     int64_t total = 0;
-    for (const qx::Utxo& coin : listed.utxos) total += coin.value;
+    for (const wallet::Utxo& coin : listed.utxos) total += coin.value;
     return {total, ""};
 }
 
 ScoreOwner ReadScoreOwner() {
-    std::lock_guard<std::mutex> hold(qx::WalletMutex());
-    const qx::WalletSummary info = qx::WalletInfo(qx::ProcessWallet());
+    std::lock_guard<std::mutex> hold(wallet::WalletMutex());
+    const wallet::WalletSummary info = wallet::WalletInfo(wallet::ProcessWallet());
     return {info.paymail, info.address};
 }
 
@@ -60,10 +60,10 @@ ShellServices ProgramServices() {
     ShellServices s;
     s.readWallet = ReadWalletView;
     s.refreshBalance = RefreshBalance;
-    s.lookUpPot = [] { return LookUpPot(cfg::GetConfig().potAddress); };
-    s.checkUpdate = wyrm::UpdateWorkerResult;
+    s.lookUpPot = [] { return LookUpPot(config::GetConfig().potAddress); };
+    s.checkUpdate = arcade::UpdateWorkerResult;
     s.scoreOwner = ReadScoreOwner;
-    s.unbind = [] { qx::UnbindSatchel(); };
+    s.unbind = [] { wallet::pairing::UnbindSatchel(); };
     s.clockMs = [] {
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -74,26 +74,28 @@ ShellServices ProgramServices() {
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count());
     };
-    s.isConnected = qx::IsSatchelConnected;
+    s.isConnected = wallet::pairing::IsSatchelConnected;
     s.currentAlias = relay::CurrentAlias;
     s.identityFrozen = [] {
         std::string note;  // the platform's note is not shown to the player
-        return wyrm::CheckIdentityFrozen(&note);
+        return arcade::CheckIdentityFrozen(&note);
     };
-    s.connect = [] { return qx::ConnectSatchel(); };
+    s.connect = [] { return wallet::pairing::ConnectSatchel(); };
     s.payEntry = [] {
-        const cfg::Config& config = cfg::GetConfig();
-        return qx::PayArcadeEntry(config.houseAddress, config.potAddress);
+        const config::Config& config = config::GetConfig();
+        return wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
     };
-    s.signScore = wyrm::PrepareScoreRecord;
-    s.payScore = [](const std::string& payload) { return qx::PayScoreRecord(cfg::GetConfig().oracleAddress, payload); };
-    s.signReport = wyrm::SendReport;
-    s.payReport = wyrm::ReportWorker;
-    s.loadBoard = [](const wyrm::BoardRunState& run) {
+    s.signScore = arcade::PrepareScoreRecord;
+    s.payScore = [](const std::string& payload) {
+        return wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, payload);
+    };
+    s.signReport = arcade::SendReport;
+    s.payReport = arcade::ReportWorker;
+    s.loadBoard = [](const arcade::BoardRunState& run) {
         BoardLoad load;
-        load.board = wyrm::BoardWorker(run);
+        load.board = arcade::BoardWorker(run);
         // Loads never overlap, so the bytes taken here are this load's.
-        load.avatars = wyrm::AvatarBytes();
+        load.avatars = arcade::AvatarBytes();
         return load;
     };
     return s;

@@ -30,7 +30,7 @@ struct PotAnswer {
 // A board load as the board worker hands it over: the board, and the avatar
 // images' bytes by name, downloaded during the same load.
 struct BoardLoad {
-    wyrm::WeeklyBoard board;
+    arcade::WeeklyBoard board;
     std::map<std::string, std::string> avatars;
 };
 
@@ -51,13 +51,13 @@ struct ShellServices {
     std::function<std::string()> connect;       // connect worker: the handshake's reply line
     std::function<std::string()> payEntry;      // enter worker: the entry payment's reply line
     // UI thread: the finished run's score record, signed and checked.
-    std::function<wyrm::SignedRecord(int64_t score, const std::string& enterTxid, const wyrm::InputTape& tape)>
+    std::function<arcade::SignedRecord(int64_t score, const std::string& enterTxid, const game::InputTape& tape)>
         signScore;
     std::function<std::string(const std::string& payload)> payScore;  // record worker
     // UI thread: the report's record, encrypted to the operator and signed.
-    std::function<wyrm::ReportPayload(const std::string& text)> signReport;
-    std::function<std::string(const std::string& payload)> payReport;    // report worker
-    std::function<BoardLoad(const wyrm::BoardRunState& run)> loadBoard;  // board worker
+    std::function<arcade::ReportPayload(const std::string& text)> signReport;
+    std::function<std::string(const std::string& payload)> payReport;      // report worker
+    std::function<BoardLoad(const arcade::BoardRunState& run)> loadBoard;  // board worker
 };
 
 // The bound wallet for the panel: its address and paymail, and the balance

@@ -18,9 +18,9 @@ constexpr size_t kMinImageBytes = 12;
 
 // The board worker's copy of the run and of the local scores, taken on the
 // UI thread so the worker never reads the live state.
-wyrm::BoardRunState RunStateForBoard(MainWindow& w) {
-    const wyrm::RunDriver& d = w.Driver();
-    wyrm::BoardRunState run;
+arcade::BoardRunState RunStateForBoard(MainWindow& w) {
+    const game::RunDriver& d = w.Driver();
+    arcade::BoardRunState run;
     run.pendingScore = d.pendingScore;
     run.phase = d.phase;
     run.currentScore = d.state.score;

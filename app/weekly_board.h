@@ -18,7 +18,7 @@ class MainWindow;
 struct BoardView {
     bool loading = false;    // a board worker runs
     bool loadAgain = false;  // asked for again while one ran
-    wyrm::WeeklyBoard board;
+    arcade::WeeklyBoard board;
     std::map<std::string, QImage> avatars;  // by display name
 };
 

@@ -1,14 +1,13 @@
 #include "app/window_art.h"
 
 #include "app/panel_text.h"
+#include "game/renderer.h"
 
 namespace app::art {
 namespace {
 
-QColor Q(wyrm::Rgb c) { return QColor(c.r, c.g, c.b); }
-
-constexpr wyrm::Rgb kCard{10, 22, 44};
-constexpr wyrm::Rgb kBevelLight{96, 196, 220};
+constexpr game::Rgb kCard{10, 22, 44};
+constexpr game::Rgb kBevelLight{96, 196, 220};
 constexpr QColor kCardBottom{6, 14, 30};
 constexpr QColor kBevelDark{2, 6, 14};
 constexpr QColor kInnerLight{160, 228, 240};
@@ -27,7 +26,7 @@ void Bevel(QPainter& p, const QRect& r, const QColor& light, const QColor& dark)
 
 }  // namespace
 
-void DrawCommonHeader(QPainter& p, int width, const wyrm::Sprites& sprites, const wyrm::UiFonts& fonts) {
+void DrawCommonHeader(QPainter& p, int width, const game::Sprites& sprites, const game::UiFonts& fonts) {
     p.fillRect(p.viewport(), kWindowBack);
     p.fillRect(0, 0, width, 72, kHeaderBack);
     if (!sprites.emblem.isNull()) {
@@ -48,11 +47,11 @@ void DrawCommonHeader(QPainter& p, int width, const wyrm::Sprites& sprites, cons
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, "Orbweave Arcade");
 }
 
-int DrawSectionCard(QPainter& p, const QRect& rect, const QString& heading, const wyrm::UiFonts& fonts) {
-    p.fillRect(rect, Q(kCard));
-    p.fillRect(rect.left(), rect.top(), rect.width(), 3, Q(BlendColour(kCard, kBevelLight, 50)));
+int DrawSectionCard(QPainter& p, const QRect& rect, const QString& heading, const game::UiFonts& fonts) {
+    p.fillRect(rect, game::ToColour(kCard));
+    p.fillRect(rect.left(), rect.top(), rect.width(), 3, game::ToColour(BlendColour(kCard, kBevelLight, 50)));
     p.fillRect(rect.left(), rect.bottom() - 3, rect.width(), 4, kCardBottom);
-    Bevel(p, rect, Q(kBevelLight), kBevelDark);
+    Bevel(p, rect, game::ToColour(kBevelLight), kBevelDark);
     Bevel(p, rect.adjusted(1, 1, -1, -1), kInnerLight, kInnerDark);
 
     const QRect headingBox(rect.left() + 18, rect.top() + 14, rect.width() - 36, 26);
@@ -60,11 +59,12 @@ int DrawSectionCard(QPainter& p, const QRect& rect, const QString& heading, cons
     p.setPen(kOrange);
     p.drawText(headingBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, heading);
     const int ruleY = headingBox.bottom() + 1 + 4;
-    p.fillRect(rect.left() + 16, ruleY, rect.width() - 32, 1, Q(BlendColour({32, 168, 196}, {8, 18, 36}, 90)));
+    p.fillRect(rect.left() + 16, ruleY, rect.width() - 32, 1,
+               game::ToColour(BlendColour({32, 168, 196}, {8, 18, 36}, 90)));
     return ruleY + 12;
 }
 
-void DrawCardLines(QPainter& p, int y, int right, const QStringList& lines, const wyrm::UiFonts& fonts) {
+void DrawCardLines(QPainter& p, int y, int right, const QStringList& lines, const game::UiFonts& fonts) {
     p.setFont(fonts.secondary);
     p.setPen(kPale);
     for (const QString& line : lines) {

@@ -23,13 +23,13 @@ inline constexpr QColor kCyan{32, 168, 196};
 
 // The window's background, the 72-pixel header band, the emblem and the
 // game's name with the arcade's beside it.
-void DrawCommonHeader(QPainter& p, int width, const wyrm::Sprites& sprites, const wyrm::UiFonts& fonts);
+void DrawCommonHeader(QPainter& p, int width, const game::Sprites& sprites, const game::UiFonts& fonts);
 
 // A bevelled card over `rect` with `heading` and a rule under it; returns
 // the y of the first content line.
-int DrawSectionCard(QPainter& p, const QRect& rect, const QString& heading, const wyrm::UiFonts& fonts);
+int DrawSectionCard(QPainter& p, const QRect& rect, const QString& heading, const game::UiFonts& fonts);
 
 // Content lines of a card from `y`, one every 24 pixels.
-void DrawCardLines(QPainter& p, int y, int right, const QStringList& lines, const wyrm::UiFonts& fonts);
+void DrawCardLines(QPainter& p, int y, int right, const QStringList& lines, const game::UiFonts& fonts);
 
 }  // namespace app::art

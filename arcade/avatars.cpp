@@ -3,11 +3,12 @@
 #include <mutex>
 #include <set>
 
+#include "base/json_members.h"
 #include "config/config.h"
 #include "net/fetch.h"
 #include "relay/fields.h"
 
-namespace wyrm {
+namespace arcade {
 namespace {
 
 struct AvatarMap {
@@ -32,14 +33,14 @@ std::string AvatarKey(const BoardEntry& entry) {
 
 std::string AvatarUrl(const std::string& key) {
     if (key.empty() || key[0] == '1') return {};
-    const cfg::Config& config = cfg::GetConfig();
+    const config::Config& config = config::GetConfig();
     const std::optional<nlohmann::json> profile =
-        net::FetchJson(cfg::PlatformUrl("/api/bsvalias/public-profile/" + key + "@" + config.paymailDomain));
+        net::FetchJson(config::PlatformUrl("/api/bsvalias/public-profile/" + key + "@" + config.paymailDomain));
     if (!profile) return {};
-    const std::string avatar = relay::StringField(*profile, "avatar");
+    const std::string avatar = base::StringMember(*profile, "avatar");
     if (IsHttps(avatar)) return avatar;
-    std::string ord = relay::StringField(*profile, "ord");
-    if (ord.empty()) ord = relay::StringField(*profile, "origin");
+    std::string ord = base::StringMember(*profile, "ord");
+    if (ord.empty()) ord = base::StringMember(*profile, "origin");
     if (ord.empty()) return {};
     return IsHttps(ord) ? ord : config.ordinalsContentBase + ord;
 }
@@ -69,4 +70,4 @@ std::map<std::string, std::string> AvatarBytes() {
     return TheAvatars().bytes;
 }
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -9,7 +9,7 @@
 
 #include "arcade/board.h"
 
-namespace wyrm {
+namespace arcade {
 
 // Images smaller than this are error pages, not pictures.
 inline constexpr size_t kMinAvatarBytes = 33;
@@ -29,4 +29,4 @@ void LoadAvatars(const std::vector<BoardEntry>& entries);
 // A copy of the avatar byte map: AvatarKey -> image bytes of the last load.
 std::map<std::string, std::string> AvatarBytes();
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -11,31 +11,31 @@
 #include "arcade/board_sources.h"
 #include "arcade/score_record.h"
 #include "arcade/week.h"
+#include "base/json_members.h"
+#include "base/text.h"
 #include "relay/fields.h"
 #include "relay/identity_directory.h"
 #include "relay/record.h"
 #include "wallet/wallet_file.h"
 
-namespace wyrm {
+namespace arcade {
 namespace {
 
 using Json = nlohmann::json;
-using relay::IntField;
-using relay::StringField;
 
 ScoreRecord FromRecord(const std::string& txid, const Json& r) {
     ScoreRecord s;
     s.txid = txid;
-    s.game = StringField(r, "game");
-    s.handle = StringField(r, "handle");
-    if (s.handle.empty()) s.handle = StringField(r, "actor");
-    s.paymail = StringField(r, "paymail");
-    s.pubkey = StringField(r, "pubkey", "publicKey");
-    s.pay_addr = StringField(r, "pay_addr");
-    s.entry = StringField(r, "entry");
-    s.score = IntField(r, "score");
-    s.week = IntField(r, "week");
-    s.ts = IntField(r, "ts");
+    s.game = base::StringMember(r, "game");
+    s.handle = base::StringMember(r, "handle");
+    if (s.handle.empty()) s.handle = base::StringMember(r, "actor");
+    s.paymail = base::StringMember(r, "paymail");
+    s.pubkey = base::StringMember(r, "pubkey", "publicKey");
+    s.pay_addr = base::StringMember(r, "pay_addr");
+    s.entry = base::StringMember(r, "entry");
+    s.score = base::LooseIntegerMember(r, "score");
+    s.week = base::LooseIntegerMember(r, "week");
+    s.ts = base::LooseIntegerMember(r, "ts");
     return s;
 }
 
@@ -43,9 +43,9 @@ ScoreRecord FromRecord(const std::string& txid, const Json& r) {
 // actor: a score counts only under its writer's own name, so nobody can post
 // a score under another player's name. The game always writes both alike.
 bool NamesItsWriter(const Json& record) {
-    const std::string handle = StringField(record, "handle");
-    return handle.empty() || relay::LowerBytes(relay::NormalizeIdentity(handle)) ==
-                                 relay::LowerBytes(relay::NormalizeIdentity(StringField(record, "actor")));
+    const std::string handle = base::StringMember(record, "handle");
+    return handle.empty() || base::LowerAscii(relay::NormalizeIdentity(handle)) ==
+                                 base::LowerAscii(relay::NormalizeIdentity(base::StringMember(record, "actor")));
 }
 
 BoardEntry ToEntry(const ScoreRecord& s) {
@@ -127,9 +127,9 @@ void AskForWriters(const std::vector<TxLook>& looks, int threads) {
     std::map<std::string, std::pair<std::string, std::string>> writers;  // name -> (actor, paymail)
     for (const TxLook& look : looks) {
         if (look.kind != TxLook::Kind::Record) continue;
-        const std::string actor = StringField(look.record, "actor");
-        writers.emplace(relay::LowerBytes(relay::NormalizeIdentity(actor)),
-                        std::make_pair(actor, StringField(look.record, "paymail")));
+        const std::string actor = base::StringMember(look.record, "actor");
+        writers.emplace(base::LowerAscii(relay::NormalizeIdentity(actor)),
+                        std::make_pair(actor, base::StringMember(look.record, "paymail")));
     }
     std::vector<std::pair<std::string, std::string>> list;
     for (auto& [name, writer] : writers) list.push_back(std::move(writer));
@@ -159,13 +159,13 @@ void Merge(std::vector<BoardEntry>& entries, const std::string& paymail, const s
 // The current run's score: pending, else the finished run's own.
 int64_t CurrentRunScore(const BoardRunState& run) {
     if (run.pendingScore >= 1) return run.pendingScore;
-    if (run.phase == RunPhase::Finished || run.phase == RunPhase::Recorded) return run.currentScore;
+    if (run.phase == game::RunPhase::Finished || run.phase == game::RunPhase::Recorded) return run.currentScore;
     return run.pendingScore;
 }
 
-qx::WalletSummary ConnectedWallet() {
-    std::lock_guard<std::mutex> lock(qx::WalletMutex());
-    return qx::WalletInfo(qx::ProcessWallet());
+wallet::WalletSummary ConnectedWallet() {
+    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+    return wallet::WalletInfo(wallet::ProcessWallet());
 }
 
 struct BestCandidate {
@@ -174,8 +174,8 @@ struct BestCandidate {
 };
 
 BestCandidate CandidateFrom(const Json& item) {
-    return {StringField(item, "txid"), StringField(item, "pay_addr"), StringField(item, "paymail"),
-            IntField(item, "score"), IntField(item, "ts")};
+    return {base::StringMember(item, "txid"), base::StringMember(item, "pay_addr"), base::StringMember(item, "paymail"),
+            base::LooseIntegerMember(item, "score"), base::LooseIntegerMember(item, "ts")};
 }
 
 void Consider(WeeklyBoard& board, const BestCandidate& c) {
@@ -244,14 +244,14 @@ bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options) {
 void MergeLocalScores(WeeklyBoard& board, const BoardRunState& run, int64_t weekStart) {
     if (run.weekScores.is_array()) {
         for (const Json& item : run.weekScores) {
-            if (!item.is_object() || IntField(item, "week") != weekStart) continue;
-            Merge(board.entries, StringField(item, "paymail"), StringField(item, "pay_addr"), IntField(item, "score"),
-                  StringField(item, "txid"));
+            if (!item.is_object() || base::LooseIntegerMember(item, "week") != weekStart) continue;
+            Merge(board.entries, base::StringMember(item, "paymail"), base::StringMember(item, "pay_addr"),
+                  base::LooseIntegerMember(item, "score"), base::StringMember(item, "txid"));
         }
     }
     const int64_t score = CurrentRunScore(run);
     if (score >= 1) {
-        const qx::WalletSummary wallet = ConnectedWallet();
+        const wallet::WalletSummary wallet = ConnectedWallet();
         Merge(board.entries, wallet.paymail, wallet.address, score, run.recordTxid);
     }
     SortAndCut(board.entries);
@@ -265,7 +265,7 @@ void MergeLocalBest(WeeklyBoard& board, const BoardRunState& run) {
     }
     const int64_t score = CurrentRunScore(run);
     if (score > 0) {
-        const qx::WalletSummary wallet = ConnectedWallet();
+        const wallet::WalletSummary wallet = ConnectedWallet();
         Consider(board, {run.recordTxid, wallet.address, wallet.paymail, score, 0});
     }
 }
@@ -283,4 +283,4 @@ WeeklyBoard BoardWorker(const BoardRunState& run, const BoardLoadOptions& option
     return board;
 }
 
-}  // namespace wyrm
+}  // namespace arcade

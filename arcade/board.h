@@ -11,7 +11,7 @@
 
 #include "game/run_driver.h"
 
-namespace wyrm {
+namespace arcade {
 
 inline constexpr size_t kMaxBoardEntries = 20;
 // Transactions looked at side by side during a load: enough to hide the
@@ -49,7 +49,7 @@ struct WeeklyBoard {
 // the worker never reads the live state.
 struct BoardRunState {
     int64_t pendingScore = 0;
-    RunPhase phase = RunPhase::Idle;
+    game::RunPhase phase = game::RunPhase::Idle;
     int64_t currentScore = 0;   // the run's score as the simulation has it
     std::string recordTxid;     // empty until the score record has succeeded
     nlohmann::json weekScores;  // the UI state's "week_scores"
@@ -78,4 +78,4 @@ void MergeLocalBest(WeeklyBoard& board, const BoardRunState& run);
 // A whole load as the board worker makes it: collect, both merges, avatars.
 WeeklyBoard BoardWorker(const BoardRunState& run, const BoardLoadOptions& options = {});
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -1,9 +1,10 @@
 #include "arcade/board_cache.h"
 
+#include "base/json_members.h"
 #include "config/config.h"
 #include "wallet/pairing/data_folder.h"
 
-namespace wyrm {
+namespace arcade {
 namespace {
 
 using Json = nlohmann::json;
@@ -12,12 +13,12 @@ constexpr int kCacheVersion = 1;
 
 }  // namespace
 
-std::string BoardCachePath() { return qx::DataFolder() + "/wyrmstrike_board.json"; }
+std::string BoardCachePath() { return wallet::pairing::DataFolder() + "/wyrmstrike_board.json"; }
 
 BoardCache ReadBoardCache() {
     BoardCache cache;
-    const Json file = qx::ReadJsonFile(BoardCachePath());
-    if (!file.is_object() || qx::JsonText(file, "host") != cfg::GetConfig().platformHost) return cache;
+    const Json file = wallet::pairing::ReadJsonFile(BoardCachePath());
+    if (!file.is_object() || base::StringMember(file, "host") != config::GetConfig().platformHost) return cache;
     const auto version = file.find("version");
     if (version == file.end() || *version != kCacheVersion) return cache;
     const auto txs = file.find("txs");
@@ -36,8 +37,8 @@ BoardCache ReadBoardCache() {
 bool WriteBoardCache(const BoardCache& cache) {
     Json txs = Json::object();
     for (const auto& [txid, tx] : cache) txs[txid] = tx.hasRecord ? tx.record : Json(nullptr);
-    const Json file = {{"version", kCacheVersion}, {"host", cfg::GetConfig().platformHost}, {"txs", std::move(txs)}};
-    return qx::WriteJsonFile(BoardCachePath(), file, true);
+    const Json file = {{"version", kCacheVersion}, {"host", config::GetConfig().platformHost}, {"txs", std::move(txs)}};
+    return wallet::pairing::WriteJsonFile(BoardCachePath(), file, true);
 }
 
-}  // namespace wyrm
+}  // namespace arcade

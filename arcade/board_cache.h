@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace wyrm {
+namespace arcade {
 
 struct CachedTx {
     bool hasRecord = false;  // false: no score record of this game with a valid signature
@@ -26,4 +26,4 @@ BoardCache ReadBoardCache();
 // Replaces the file whole.
 bool WriteBoardCache(const BoardCache& cache);
 
-}  // namespace wyrm
+}  // namespace arcade

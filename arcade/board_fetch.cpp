@@ -7,10 +7,12 @@
 
 #include "arcade/board_sources.h"
 #include "arcade/score_record.h"
+#include "base/json_members.h"
+#include "base/text.h"
 #include "relay/fields.h"
 #include "relay/record.h"
 
-namespace wyrm {
+namespace arcade {
 namespace {
 
 TxLook LookAt(const std::string& txid) {
@@ -20,7 +22,7 @@ TxLook LookAt(const std::string& txid) {
     look.kind = TxLook::Kind::NoRecord;
     std::optional<nlohmann::json> record = FindScoreRecord(*tx);
     // The game and the signature come first: neither needs the directory.
-    if (!record || relay::LowerBytes(relay::StringField(*record, "game")) != kGameName ||
+    if (!record || base::LowerAscii(base::StringMember(*record, "game")) != kGameName ||
         !relay::CheckRecordSignature(*record))
         return look;
     look.kind = TxLook::Kind::Record;
@@ -55,4 +57,4 @@ std::vector<TxLook> LookAtTransactions(const std::vector<std::string>& ids, int 
     return looks;
 }
 
-}  // namespace wyrm
+}  // namespace arcade

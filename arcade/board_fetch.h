@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace wyrm {
+namespace arcade {
 
 struct TxLook {
     enum class Kind {
@@ -27,4 +27,4 @@ void ForEachIndex(size_t count, int threads, const std::function<void(size_t)>& 
 // One result per id, in the ids' order; at most `threads` requests at once.
 std::vector<TxLook> LookAtTransactions(const std::vector<std::string>& ids, int threads);
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace wyrm {
+namespace arcade {
 
 inline constexpr size_t kMaxBoardTxids = 250;
 
@@ -31,4 +31,4 @@ std::optional<nlohmann::json> FetchTransaction(const std::string& txid);
 // "arcade_score".
 std::optional<nlohmann::json> FindScoreRecord(const nlohmann::json& transaction);
 
-}  // namespace wyrm
+}  // namespace arcade

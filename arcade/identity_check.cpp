@@ -7,13 +7,13 @@
 #include "net/fetch.h"
 #include "wallet/wallet_file.h"
 
-namespace wyrm {
+namespace arcade {
 namespace {
 
 std::string IdentityKeyText() {
-    std::lock_guard<std::mutex> lock(qx::WalletMutex());
-    qx::WalletState& wallet = qx::ProcessWallet();
-    if (!qx::LoadWallet(wallet)) return {};
+    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+    wallet::WalletState& wallet = wallet::ProcessWallet();
+    if (!wallet::LoadWallet(wallet)) return {};
     return wallet.hd ? wallet.identityPublicKey : wallet.receivePublicKey;
 }
 
@@ -23,7 +23,7 @@ bool CheckIdentityFrozen(std::string* note) {
     note->clear();
     const std::string key = IdentityKeyText();
     if (key.empty()) return false;
-    const std::optional<nlohmann::json> reply = net::FetchJson(cfg::PlatformUrl("/api/paymail/identity/" + key));
+    const std::optional<nlohmann::json> reply = net::FetchJson(config::PlatformUrl("/api/paymail/identity/" + key));
     if (!reply || !reply->is_object()) return false;
     const auto noteText = reply->find("frozenNote");
     if (noteText != reply->end() && noteText->is_string()) *note = noteText->get<std::string>();
@@ -31,4 +31,4 @@ bool CheckIdentityFrozen(std::string* note) {
     return frozen != reply->end() && frozen->is_boolean() && frozen->get<bool>();
 }
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace wyrm {
+namespace arcade {
 
 inline constexpr const char* kIdentityFrozen = "This identity is frozen. No play.";
 
@@ -12,4 +12,4 @@ inline constexpr const char* kIdentityFrozen = "This identity is frozen. No play
 // key, a single-key wallet's own key). *note gets the platform's note.
 bool CheckIdentityFrozen(std::string* note);
 
-}  // namespace wyrm
+}  // namespace arcade

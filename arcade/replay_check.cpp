@@ -1,11 +1,14 @@
 #include "arcade/replay_check.h"
 
 #include "arcade/board_sources.h"
+#include "base/bytes.h"
+#include "base/json_members.h"
+#include "base/text.h"
 #include "game/replay.h"
 #include "game/tape.h"
 #include "relay/fields.h"
 
-namespace wyrm {
+namespace arcade {
 
 ReplayCheck ReplayBoardRecord(const BoardEntry& entry) {
     ReplayCheck check;
@@ -17,22 +20,23 @@ ReplayCheck ReplayBoardRecord(const BoardEntry& entry) {
     }
     // The signature covers the hash, not the tape: only a tape with the
     // signed hash is the writer's.
-    const std::string tapeHex = relay::StringField(*record, "tape");
-    const std::string hash = TapeHash(tapeHex);
-    if (hash.empty() || hash != relay::LowerBytes(relay::StringField(*record, "tape_hash"))) {
+    const std::string tapeHex = base::StringMember(*record, "tape");
+    const std::string hash = game::TapeHash(tapeHex);
+    if (hash.empty() || hash != base::LowerAscii(base::StringMember(*record, "tape_hash"))) {
         check.problem = "the tape does not match its signed hash";
         return check;
     }
     std::string why;
-    const std::optional<InputTape> tape = ParseSerializedTape(qx::HexDecode(TrimLower(tapeHex)), &why);
+    const std::optional<game::InputTape> tape =
+        game::ParseSerializedTape(base::HexDecode(game::TrimLower(tapeHex)), &why);
     if (!tape) {
         check.problem = "the tape does not read: " + why;
         return check;
     }
     check.checked = true;
-    check.replayed = ReplayTape(entry.entry, *tape).state.score;
+    check.replayed = game::ReplayTape(entry.entry, *tape).state.score;
     check.match = check.replayed == entry.score;
     return check;
 }
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -8,7 +8,7 @@
 
 #include "arcade/board.h"
 
-namespace wyrm {
+namespace arcade {
 
 struct ReplayCheck {
     bool checked = false;  // false: `problem` says why the tape could not be replayed
@@ -19,4 +19,4 @@ struct ReplayCheck {
 
 ReplayCheck ReplayBoardRecord(const BoardEntry& entry);
 
-}  // namespace wyrm
+}  // namespace arcade

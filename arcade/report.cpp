@@ -10,10 +10,10 @@
 #include "relay/record.h"
 #include "wallet/pairing/arcade_payments.h"
 
-namespace wyrm {
+namespace arcade {
 
 ReportPayload SendReport(const std::string& text) {
-    const cfg::Config& config = cfg::GetConfig();
+    const config::Config& config = config::GetConfig();
     const std::string alias = relay::CurrentAlias();
     nlohmann::json record;
     record["protocol"] = relay::kProtocol;
@@ -45,6 +45,6 @@ ReportPayload SendReport(const std::string& text) {
     return out;
 }
 
-std::string ReportWorker(const std::string& payload) { return qx::PayReportFee(payload); }
+std::string ReportWorker(const std::string& payload) { return wallet::pairing::PayReportFee(payload); }
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace wyrm {
+namespace arcade {
 
 inline constexpr const char* kReportTitle = "Report";
 inline constexpr const char* kReportEncryptFailed = "Could not encrypt the report.";
@@ -28,4 +28,4 @@ ReportPayload SendReport(const std::string& text);
 // UI thread.
 std::string ReportWorker(const std::string& payload);
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -4,21 +4,23 @@
 #include <mutex>
 
 #include "arcade/week.h"
+#include "base/bytes.h"
 #include "relay/canonical.h"
 #include "relay/data_push.h"
 #include "relay/record.h"
 #include "wallet/wallet_file.h"
 
-namespace wyrm {
+namespace arcade {
 namespace {
 
 // The longest tape, in hex, must fit the largest record a reader accepts.
-static_assert(relay::kMaxRecordBytes >= 2 * (kTapeHeaderBytes + kTapeEntryBytes * kMaxTapeEntries) + 4096);
+static_assert(relay::kMaxRecordBytes >=
+              2 * (game::kTapeHeaderBytes + game::kTapeEntryBytes * game::kMaxTapeEntries) + 4096);
 
 std::string ReceiveAddress() {
-    std::lock_guard<std::mutex> lock(qx::WalletMutex());
-    qx::WalletState& wallet = qx::ProcessWallet();
-    return qx::LoadWallet(wallet) ? wallet.receiveAddress : std::string();
+    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+    wallet::WalletState& wallet = wallet::ProcessWallet();
+    return wallet::LoadWallet(wallet) ? wallet.receiveAddress : std::string();
 }
 
 }  // namespace
@@ -35,12 +37,12 @@ nlohmann::json BuildScoreRecord(const ScoreRecordFields& f) {
     record["entry"] = f.entry;
     record["pay_addr"] = f.payAddr;
     record["tape"] = f.tapeHex;
-    record["tape_hash"] = TapeHash(f.tapeHex);
+    record["tape_hash"] = game::TapeHash(f.tapeHex);
     record["ts"] = f.ts;
     return record;
 }
 
-SignedRecord PrepareScoreRecord(int64_t score, const std::string& enterTxid, const InputTape& tape) {
+SignedRecord PrepareScoreRecord(int64_t score, const std::string& enterTxid, const game::InputTape& tape) {
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     ScoreRecordFields fields;
     fields.handle = relay::CurrentAlias();
@@ -48,7 +50,7 @@ SignedRecord PrepareScoreRecord(int64_t score, const std::string& enterTxid, con
     fields.week = WeekStart(now);
     fields.entry = enterTxid;
     fields.payAddr = ReceiveAddress();
-    fields.tapeHex = qx::HexEncode(SerializeTape(tape));
+    fields.tapeHex = base::HexEncode(game::SerializeTape(tape));
     fields.ts = now;
     nlohmann::json record = BuildScoreRecord(fields);
 
@@ -68,4 +70,4 @@ SignedRecord PrepareScoreRecord(int64_t score, const std::string& enterTxid, con
     return out;
 }
 
-}  // namespace wyrm
+}  // namespace arcade

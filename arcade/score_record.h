@@ -9,7 +9,7 @@
 
 #include "game/tape.h"
 
-namespace wyrm {
+namespace arcade {
 
 inline constexpr const char* kGameName = "wyrmstrike";
 inline constexpr const char* kScoreSignFailed = "Could not sign the score.";
@@ -20,7 +20,7 @@ struct ScoreRecordFields {
     int64_t week = 0;     // WeekStart of the moment of recording
     std::string entry;    // the entry payment's txid, as stored
     std::string payAddr;  // the wallet's receive address; empty when none loads
-    std::string tapeHex;  // SerializeTape in lower-case hex
+    std::string tapeHex;  // game::SerializeTape in lower-case hex
     int64_t ts = 0;       // Unix seconds
 };
 
@@ -36,6 +36,6 @@ struct SignedRecord {
 // Builds the record of a finished run from the connected wallet's alias and
 // receive address and the clock, then signs and checks it (SignRecord). The
 // error is the signer's text, or kScoreSignFailed when it gave none.
-SignedRecord PrepareScoreRecord(int64_t score, const std::string& enterTxid, const InputTape& tape);
+SignedRecord PrepareScoreRecord(int64_t score, const std::string& enterTxid, const game::InputTape& tape);
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -1,5 +1,7 @@
 #include "arcade/update_check.h"
 
+#include "base/text.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +11,7 @@
 #include "config/config.h"
 #include "net/fetch.h"
 
-namespace wyrm {
+namespace arcade {
 namespace {
 
 std::string Trim32(std::string_view text) {
@@ -41,12 +43,6 @@ std::string StripTags(const std::string& text) {
     return out;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 }  // namespace
 
 int32_t ParseBuildNumber(std::string_view input) {
@@ -73,7 +69,7 @@ int32_t ScrapeCurrentBuild(std::string_view page) {
     ReplaceAll(text, "&#160;");
     ReplaceAll(text, "&NBSP;");
     text = StripTags(text);
-    const std::string lower = Lower(text);
+    const std::string lower = base::LowerAscii(text);
 
     size_t version = std::string::npos;
     const size_t current = lower.find("current build");
@@ -96,16 +92,16 @@ std::string BuildText(int32_t build) {
 }
 
 std::string VersionLabelText(bool updateAvailable) {
-    if (updateAvailable) return "Update available, " + cfg::GetConfig().downloadPage;
+    if (updateAvailable) return "Update available, " + config::GetConfig().downloadPage;
     return "Version " + BuildText(kThisBuild);
 }
 
 int32_t UpdateWorkerResult() {
-    const std::optional<std::string> page = net::FetchText(cfg::GetConfig().downloadPage);
+    const std::optional<std::string> page = net::FetchText(config::GetConfig().downloadPage);
     const int32_t latest = page ? ScrapeCurrentBuild(*page) : kUnknownBuild;
     return latest < 0 ? 0 : latest + 1;
 }
 
 bool IsUpdateAvailable(int32_t workerResult) { return workerResult - 1 > kThisBuild; }
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace wyrm {
+namespace arcade {
 
 // Builds count releases in thousandths of a version: build 1234 is 1.234.
 inline constexpr int32_t kThisBuild = 1;
@@ -33,4 +33,4 @@ int32_t UpdateWorkerResult();
 // An update is available when the page names a build above this one.
 bool IsUpdateAvailable(int32_t workerResult);
 
-}  // namespace wyrm
+}  // namespace arcade

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace wyrm {
+namespace arcade {
 
 namespace {
 constexpr int64_t kDay = 86400;
@@ -23,4 +23,4 @@ std::string WeekKey(int64_t weekStart) {
     return text;
 }
 
-}  // namespace wyrm
+}  // namespace arcade

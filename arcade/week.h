@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace wyrm {
+namespace arcade {
 
 // Unix time of Monday 00:00:00 UTC of the week containing t (t < 0 counts as 0).
 int64_t WeekStart(int64_t t);
@@ -14,4 +14,4 @@ int64_t WeekStart(int64_t t);
 // starts at weekStart (its year is the year of that week's Thursday).
 std::string WeekKey(int64_t weekStart);
 
-}  // namespace wyrm
+}  // namespace arcade

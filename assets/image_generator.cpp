@@ -221,8 +221,8 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const std::string img = folder + "/img/";
     bool ok = Save(Emblem(), img + "102.png") && Save(Dragon(), img + "103.png");
-    for (int coin = 0; coin < wyrm::kCoinCount; ++coin) {
-        const wyrm::CoinInfo& info = wyrm::kCoinTable[coin];
+    for (int coin = 0; coin < game::kCoinCount; ++coin) {
+        const game::CoinInfo& info = game::kCoinTable[coin];
         const QColor colour(info.colour.r, info.colour.g, info.colour.b);
         ok = Save(Raider(coin, colour), img + std::to_string(info.imageId) + ".png") && ok;
     }

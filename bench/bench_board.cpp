@@ -14,6 +14,7 @@
 #include "arcade/board.h"
 #include "arcade/board_cache.h"
 #include "arcade/week.h"
+#include "base/bytes.h"
 #include "game/autopilot.h"
 #include "game/tape.h"
 #include "net/http_global.h"
@@ -47,16 +48,16 @@ struct BoardOnDevnet {
         if (coins.size() != kRecords) Fail("no coins");
 
         // A minute of autopilot play: a tape of the size a real record carries.
-        wyrm::AutoplayOptions play;
+        game::AutoplayOptions play;
         play.entryTxid = std::string(64, 'b');
         play.maxMs = 60'000;
-        const std::string tape = qx::HexEncode(wyrm::SerializeTape(wyrm::Autoplay(play).tape));
+        const std::string tape = base::HexEncode(game::SerializeTape(game::Autoplay(play).tape));
         const int64_t now = static_cast<int64_t>(std::time(nullptr));
         for (size_t i = 0; i < kRecords; ++i) {
             const size_t w = i % kWriters;
             const nlohmann::json record =
                 SignedScoreRecord(writers[w], "writer" + std::to_string(w), 1000 + static_cast<int64_t>(i * 37 % 997),
-                                  wyrm::WeekStart(now), now - static_cast<int64_t>(i), std::string(64, 'b'), tape);
+                                  arcade::WeekStart(now), now - static_cast<int64_t>(i), std::string(64, 'b'), tape);
             if (!PostRecord(devnet, payer, coins[i], record)) Fail("record refused");
         }
         // A real platform host answers a transaction look-up in tens of
@@ -77,17 +78,17 @@ BoardOnDevnet& Chain() {
     return chain;
 }
 
-void Load(benchmark::State& state, const wyrm::BoardLoadOptions& options) {
-    wyrm::WeeklyBoard board;
-    wyrm::CollectWeeklyScores(board, options);
-    if (board.entries.size() != wyrm::kMaxBoardEntries) state.SkipWithError("the board is not full");
+void Load(benchmark::State& state, const arcade::BoardLoadOptions& options) {
+    arcade::WeeklyBoard board;
+    arcade::CollectWeeklyScores(board, options);
+    if (board.entries.size() != arcade::kMaxBoardEntries) state.SkipWithError("the board is not full");
 }
 
 // Every load starts as a new process's first: no directory keys, no cache file.
 void Forget() {
     relay::ClearIdentityKeyCache();
     std::error_code ignored;
-    std::filesystem::remove(wyrm::BoardCachePath(), ignored);
+    std::filesystem::remove(arcade::BoardCachePath(), ignored);
 }
 
 void BM_BoardLoadOneByOne(benchmark::State& state) {
@@ -107,7 +108,7 @@ void BM_BoardLoadFirst(benchmark::State& state) {
         state.PauseTiming();
         Forget();
         state.ResumeTiming();
-        Load(state, {wyrm::kBoardFetchThreads, true, 0});
+        Load(state, {arcade::kBoardFetchThreads, true, 0});
     }
     state.counters["records"] = kRecords;
 }
@@ -115,8 +116,8 @@ void BM_BoardLoadFirst(benchmark::State& state) {
 void BM_BoardLoadSecond(benchmark::State& state) {
     Chain();
     Forget();
-    Load(state, {wyrm::kBoardFetchThreads, true, 0});
-    for (auto _ : state) Load(state, {wyrm::kBoardFetchThreads, true, 0});
+    Load(state, {arcade::kBoardFetchThreads, true, 0});
+    for (auto _ : state) Load(state, {arcade::kBoardFetchThreads, true, 0});
     state.counters["records"] = kRecords;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/chain_queries.h"
 #include "devnet/ledger.h"
 #include "devnet/store.h"
@@ -27,16 +29,16 @@ constexpr int64_t kMinFeePerKb = 50;
 struct BenchKey {
     std::string privateKey;
     std::string publicKey;
-    qx::Hash160 hash{};
+    base::Hash160 hash{};
 };
 
 BenchKey KeyFor(const std::string& label) {
     BenchKey key;
-    const qx::Hash256 secret = qx::Sha256(label);
-    key.privateKey = qx::HexEncode(secret.data(), secret.size());
-    key.publicKey = qx::PublicKeyFromPrivate(key.privateKey);
-    const qx::Bytes publicKey = qx::HexDecode(key.publicKey);
-    key.hash = qx::Hash160Of(publicKey.data(), publicKey.size());
+    const base::Hash256 secret = base::Sha256(label);
+    key.privateKey = base::HexEncode(secret.data(), secret.size());
+    key.publicKey = wallet::PublicKeyFromPrivate(key.privateKey);
+    const base::Bytes publicKey = base::HexDecode(key.publicKey);
+    key.hash = base::Hash160Of(publicKey.data(), publicKey.size());
     return key;
 }
 
@@ -60,22 +62,22 @@ struct TempLedger {
 };
 
 // One faucet coin spent into a payment and change, signed by its owner.
-qx::Bytes OneInTwoOut(const BenchKey& payer, const qx::Hash160& payee, const std::string& coin, int64_t value) {
-    std::vector<qx::SpendInput> inputs(1);
+base::Bytes OneInTwoOut(const BenchKey& payer, const base::Hash160& payee, const std::string& coin, int64_t value) {
+    std::vector<wallet::SpendInput> inputs(1);
     inputs[0].txid = coin;
     inputs[0].value = value;
-    inputs[0].lockingScript = qx::P2pkhLockingScript(payer.hash);
-    const std::vector<qx::TxOutput> outputs = {{5000, qx::P2pkhLockingScript(payee)},
-                                               {value - 5000 - 200, qx::P2pkhLockingScript(payer.hash)}};
-    if (!qx::SignInput(inputs, 0, outputs, payer.hash, payer.privateKey, payer.publicKey)) std::abort();
-    return qx::SerializeTransaction(inputs, outputs);
+    inputs[0].lockingScript = wallet::P2pkhLockingScript(payer.hash);
+    const std::vector<wallet::TxOutput> outputs = {{5000, wallet::P2pkhLockingScript(payee)},
+                                                   {value - 5000 - 200, wallet::P2pkhLockingScript(payer.hash)}};
+    if (!wallet::SignInput(inputs, 0, outputs, payer.hash, payer.privateKey, payer.publicKey)) std::abort();
+    return wallet::SerializeTransaction(inputs, outputs);
 }
 
 void BM_AcceptTransaction(benchmark::State& state) {
     TempLedger ledger;
     const BenchKey payer = KeyFor("bench devnet payer");
     const BenchKey payee = KeyFor("bench devnet payee");
-    std::vector<qx::Bytes> transactions;
+    std::vector<base::Bytes> transactions;
     std::string error;
     for (int i = 0; i < kAcceptRuns; ++i) {
         const std::optional<std::string> coin = devnet::MintCoins(*ledger.store, payer.hash, 100000, &error);

@@ -11,15 +11,15 @@ constexpr const char* kTxid = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab
 
 // One 16 ms step of a busy wave with the dragon moving.
 void BM_StepSimulation(benchmark::State& state) {
-    wyrm::RunState s;
-    wyrm::NewRun(s, 1, 32, 32);
-    wyrm::SetMove(s, +1, true);
+    game::RunState s;
+    game::NewRun(s, 1, 32, 32);
+    game::SetMove(s, +1, true);
     uint64_t t = 0;
     for (auto _ : state) {
         t += 16;
-        wyrm::StepSimulation(s, t);
+        game::StepSimulation(s, t);
         if (s.over || s.dying) {
-            wyrm::NewRun(s, static_cast<uint32_t>(t), 32, 32);
+            game::NewRun(s, static_cast<uint32_t>(t), 32, 32);
             t = 0;
         }
         benchmark::DoNotOptimize(s.score);
@@ -33,16 +33,16 @@ BENCHMARK(BM_StepSimulation);
 // every step is simulated; a real replay stops stepping at game over.
 void BM_Replay30MinuteRun(benchmark::State& state) {
     const uint32_t runMs = 30 * 60 * 1000;
-    const int32_t codes[] = {wyrm::kCodeLeftDown, wyrm::kCodeShot,  wyrm::kCodeLeftUp,  wyrm::kCodeRightDown,
-                             wyrm::kCodeShot,     wyrm::kCodeLaser, wyrm::kCodeRightUp, wyrm::kCodeShot};
+    const int32_t codes[] = {game::kCodeLeftDown, game::kCodeShot,  game::kCodeLeftUp,  game::kCodeRightDown,
+                             game::kCodeShot,     game::kCodeLaser, game::kCodeRightUp, game::kCodeShot};
     uint64_t steps = 0;
     for (auto _ : state) {
-        wyrm::RunDriver d;
-        wyrm::BeginRun(d, 1, 32, 32, 0);
+        game::RunDriver d;
+        game::BeginRun(d, 1, 32, 32, 0);
         d.state.lives = 1 << 30;
-        for (uint32_t i = 0; i < wyrm::kMaxTapeEntries; ++i) {
-            const uint64_t time = uint64_t(runMs) * (i + 1) / wyrm::kMaxTapeEntries;
-            wyrm::RaiseEventAt(d, codes[i % 8], time);
+        for (uint32_t i = 0; i < game::kMaxTapeEntries; ++i) {
+            const uint64_t time = uint64_t(runMs) * (i + 1) / game::kMaxTapeEntries;
+            game::RaiseEventAt(d, codes[i % 8], time);
         }
         steps = d.simTime / 16;
         benchmark::DoNotOptimize(d.state.score);
@@ -53,9 +53,9 @@ BENCHMARK(BM_Replay30MinuteRun)->Unit(benchmark::kMillisecond);
 
 // An autopilot run replayed: a realistic tape of a full game.
 void BM_ReplayAutoplayedRun(benchmark::State& state) {
-    const wyrm::RunDriver played = wyrm::Autoplay({kTxid, 32, 1, 30 * 60 * 1000});
+    const game::RunDriver played = game::Autoplay({kTxid, 32, 1, 30 * 60 * 1000});
     for (auto _ : state) {
-        const wyrm::ReplayReport r = wyrm::ReplayTape(kTxid, played.tape);
+        const game::ReplayReport r = game::ReplayTape(kTxid, played.tape);
         benchmark::DoNotOptimize(r.state.score);
     }
     state.counters["sim_ms"] = static_cast<double>(played.simTime);

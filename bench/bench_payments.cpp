@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/hash.h"
 #include "config/config.h"
 #include "net/http_global.h"
 #include "tests/integration/devnet_harness.h"
@@ -42,44 +43,44 @@ void BM_EntryPaymentOnDevnet(benchmark::State& state) {
     std::string error;
     if (!devnet.Start({"--block-seconds", "0"}, &error)) Fail("devnet: " + error);
     testing_support::AddWallet("w1", testing_support::HdWallet());
-    qx::InitAppBinding(data.root() + "/game", "Wyrmstrike");
+    wallet::pairing::InitAppBinding(data.root() + "/game", "Wyrmstrike");
     const devnet_test::Reply funded = devnet.Post(
         "/devnet/fund", nlohmann::json{{"address", testing_support::kTestReceive0}, {"sats", 1'000'000'000}});
     if (funded.status != 200) Fail("faucet: " + funded.body);
-    const cfg::Config& config = cfg::GetConfig();
+    const config::Config& config = config::GetConfig();
 
     for (auto _ : state) {
         state.PauseTiming();
         {
             // Every list is fetched again, as on the first payment after a start.
-            std::lock_guard<std::mutex> lock(qx::WalletMutex());
-            qx::ProcessWallet().utxoCache.clear();
+            std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+            wallet::ProcessWallet().utxoCache.clear();
         }
         state.ResumeTiming();
-        const std::string line = qx::PayArcadeEntry(config.houseAddress, config.potAddress);
+        const std::string line = wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
         state.PauseTiming();
         if (line.rfind("success: ", 0) != 0) Fail(line);
-        qx::WaitForBackgroundPosts(std::chrono::seconds(20));
+        wallet::WaitForBackgroundPosts(std::chrono::seconds(20));
         devnet.Post("/devnet/mine", std::string("{}"));  // keeps the address's mempool history short
         state.ResumeTiming();
     }
-    std::lock_guard<std::mutex> lock(qx::WalletMutex());
-    qx::UnloadWallet(qx::ProcessWallet());
+    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+    wallet::UnloadWallet(wallet::ProcessWallet());
 }
 BENCHMARK(BM_EntryPaymentOnDevnet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 // 200 receive addresses with 10 coins each, all listed by the explorer.
 void BM_GatherAndBuild200Addresses2000Coins(benchmark::State& state) {
     testing_support::TempDataFolder data;
-    qx::WalletState wallet;
+    wallet::WalletState wallet;
     wallet.hd = true;
     wallet.mnemonic = testing_support::kTestMnemonic;
-    wallet.recv[qx::kReceiveCounter] = 199;
-    if (!qx::RefreshDerivedKeys(wallet)) Fail("derivation");
+    wallet.recv[wallet::kReceiveCounter] = 199;
+    if (!wallet::RefreshDerivedKeys(wallet)) Fail("derivation");
     int coin = 0;
-    for (const std::string& address : qx::WalletAddresses(wallet)) {
+    for (const std::string& address : wallet::WalletAddresses(wallet)) {
         if (address == wallet.identityAddress) continue;
-        qx::UtxoCacheEntry entry{address, {}, 1, true};
+        wallet::UtxoCacheEntry entry{address, {}, 1, true};
         for (int i = 0; i < 10; ++i, ++coin) {
             char txid[65];
             std::snprintf(txid, sizeof txid, "%064x", coin + 1);
@@ -87,24 +88,24 @@ void BM_GatherAndBuild200Addresses2000Coins(benchmark::State& state) {
         }
         wallet.utxoCache.push_back(std::move(entry));
     }
-    const qx::Hash160 change = *qx::DecodeAddress(wallet.receiveAddress);
-    const std::vector<qx::TxOutput> entry = {
-        {2000, qx::P2pkhLockingScript(*qx::DecodeAddress("12WU81CyJNFqo3ubopWL2w9qVn6z9UzZur"))},
-        {3000, qx::P2pkhLockingScript(*qx::DecodeAddress("1DttAbFmE1m1MRaF59apEsZvPe9KGLAX4"))}};
+    const base::Hash160 change = *wallet::DecodeAddress(wallet.receiveAddress);
+    const std::vector<wallet::TxOutput> entry = {
+        {2000, wallet::P2pkhLockingScript(*wallet::DecodeAddress("12WU81CyJNFqo3ubopWL2w9qVn6z9UzZur"))},
+        {3000, wallet::P2pkhLockingScript(*wallet::DecodeAddress("1DttAbFmE1m1MRaF59apEsZvPe9KGLAX4"))}};
 
     size_t offered = 0, chosen = 0;
     for (auto _ : state) {
-        std::vector<qx::SpendInput> coins = qx::GatherSpendableCoins(wallet);
+        std::vector<wallet::SpendInput> coins = wallet::GatherSpendableCoins(wallet);
         offered = coins.size();
-        std::vector<qx::TxOutput> outputs;
-        const qx::BuildResult built = qx::BuildTransaction(coins, outputs, change, entry);
+        std::vector<wallet::TxOutput> outputs;
+        const wallet::BuildResult built = wallet::BuildTransaction(coins, outputs, change, entry);
         if (!built.ok) Fail(built.error);
         chosen = coins.size();
-        for (qx::SpendInput& c : coins) qx::WipeString(c.privateKey);
+        for (wallet::SpendInput& c : coins) wallet::WipeString(c.privateKey);
     }
     state.counters["offered"] = static_cast<double>(offered);
     state.counters["chosen"] = static_cast<double>(chosen);
-    qx::UnloadWallet(wallet);
+    wallet::UnloadWallet(wallet);
 }
 BENCHMARK(BM_GatherAndBuild200Addresses2000Coins)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 // mnemonic, one derivation, signing and verifying, and coin selection.
 #include <benchmark/benchmark.h>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/keys.h"
 #include "wallet/mnemonic.h"
 #include "wallet/script.h"
@@ -17,9 +19,9 @@ constexpr const char* kKey = "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a14
 
 // PBKDF2-HMAC-SHA512 with 2048 rounds: once per loaded wallet.
 void BM_MnemonicSeed(benchmark::State& state) {
-    qx::Hash512 seed{};
+    wallet::Hash512 seed{};
     for (auto _ : state) {
-        qx::MnemonicSeed(kMnemonic, seed);
+        wallet::MnemonicSeed(kMnemonic, seed);
         benchmark::DoNotOptimize(seed);
     }
 }
@@ -27,54 +29,54 @@ BENCHMARK(BM_MnemonicSeed)->Unit(benchmark::kMillisecond);
 
 // One key along a five-level path from the cached master, with its public key and address.
 void BM_DeriveKey(benchmark::State& state) {
-    qx::WalletState wallet;
+    wallet::WalletState wallet;
     wallet.hd = true;
     wallet.mnemonic = kMnemonic;
-    qx::DerivedKey key;
-    qx::DeriveKey(wallet, qx::ReceivePath(0), key);  // fills the seed and master caches
+    wallet::DerivedKey key;
+    wallet::DeriveKey(wallet, wallet::ReceivePath(0), key);  // fills the seed and master caches
     uint32_t i = 0;
     for (auto _ : state) {
-        qx::DeriveKey(wallet, qx::ReceivePath(i++ % 16), key);
+        wallet::DeriveKey(wallet, wallet::ReceivePath(i++ % 16), key);
         benchmark::DoNotOptimize(key.address);
     }
-    qx::WipeKeyCaches(wallet);
+    wallet::WipeKeyCaches(wallet);
 }
 BENCHMARK(BM_DeriveKey)->Unit(benchmark::kMicrosecond);
 
 void BM_SignDigest(benchmark::State& state) {
-    const qx::Hash256 digest = qx::Sha256("benchmark");
-    for (auto _ : state) benchmark::DoNotOptimize(qx::SignDigest(kKey, digest));
+    const base::Hash256 digest = base::Sha256("benchmark");
+    for (auto _ : state) benchmark::DoNotOptimize(wallet::SignDigest(kKey, digest));
 }
 BENCHMARK(BM_SignDigest)->Unit(benchmark::kMicrosecond);
 
 void BM_VerifyDigest(benchmark::State& state) {
-    const qx::Hash256 digest = qx::Sha256("benchmark");
-    const qx::Bytes der = qx::SignDigest(kKey, digest);
-    const qx::Bytes pub = qx::HexDecode(qx::PublicKeyFromPrivate(kKey));
-    for (auto _ : state) benchmark::DoNotOptimize(qx::VerifyDigest(pub, digest, der));
+    const base::Hash256 digest = base::Sha256("benchmark");
+    const base::Bytes der = wallet::SignDigest(kKey, digest);
+    const base::Bytes pub = base::HexDecode(wallet::PublicKeyFromPrivate(kKey));
+    for (auto _ : state) benchmark::DoNotOptimize(wallet::VerifyDigest(pub, digest, der));
 }
 BENCHMARK(BM_VerifyDigest)->Unit(benchmark::kMicrosecond);
 
 // 1000 candidate coins of 1000 sats; the payment needs about 940 of them.
 void BM_BuildTransaction1000Coins(benchmark::State& state) {
-    std::vector<qx::SpendInput> candidates(1000);
+    std::vector<wallet::SpendInput> candidates(1000);
     for (size_t i = 0; i < candidates.size(); ++i) {
         std::string txid = std::to_string(1000000 + i);
         candidates[i].txid = std::string(64 - txid.size(), 'a') + txid;
         candidates[i].vout = static_cast<uint32_t>(i);
         candidates[i].value = 1000;
     }
-    qx::Hash160 to{}, change{};
+    base::Hash160 to{}, change{};
     to.fill(1);
     change.fill(2);
-    const std::vector<qx::TxOutput> requested = {{900000, qx::P2pkhLockingScript(to)}};
+    const std::vector<wallet::TxOutput> requested = {{900000, wallet::P2pkhLockingScript(to)}};
     size_t chosen = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<qx::SpendInput> coins = candidates;
-        std::vector<qx::TxOutput> outputs;
+        std::vector<wallet::SpendInput> coins = candidates;
+        std::vector<wallet::TxOutput> outputs;
         state.ResumeTiming();
-        const qx::BuildResult r = qx::BuildTransaction(coins, outputs, change, requested);
+        const wallet::BuildResult r = wallet::BuildTransaction(coins, outputs, change, requested);
         if (!r.ok) state.SkipWithError(r.error.c_str());
         chosen = coins.size();
     }

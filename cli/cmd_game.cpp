@@ -5,6 +5,7 @@
 #include <string>
 
 #include "args.h"
+#include "base/bytes.h"
 #include "commands.h"
 #include "game/autopilot.h"
 #include "game/replay.h"
@@ -15,15 +16,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool IsTxid(const std::string& text) { return text.size() == 64 && qx::HexDecode(text).size() == 32; }
+bool IsTxid(const std::string& text) { return text.size() == 64 && base::HexDecode(text).size() == 32; }
 
-Json ReplayJson(const wyrm::ReplayReport& r) {
+Json ReplayJson(const game::ReplayReport& r) {
     return Json{{"score", r.state.score}, {"kills", r.state.kills},  {"wave", r.state.wave},
                 {"lives", r.state.lives}, {"laser", r.state.laser},  {"over", r.over},
                 {"sim_time", r.simTime},  {"effective", r.effective}};
 }
 
-void PrintWarnings(const wyrm::ReplayReport& r) {
+void PrintWarnings(const game::ReplayReport& r) {
     for (const std::string& w : r.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
 }
 
@@ -39,12 +40,12 @@ int CmdReplay(int argc, char** argv) {
     if (tapeHex == args->options.end()) return UsageError("replay needs --tape with the tape as hex (or @FILE)");
     const std::optional<std::string> text = TapeArgument(tapeHex->second);
     if (!text) return UsageError("cannot read " + tapeHex->second.substr(1));
-    const qx::Bytes bytes = qx::HexDecode(wyrm::TrimLower(*text));
+    const base::Bytes bytes = base::HexDecode(game::TrimLower(*text));
     std::string why;
-    const std::optional<wyrm::InputTape> tape = wyrm::ParseSerializedTape(bytes, &why);
+    const std::optional<game::InputTape> tape = game::ParseSerializedTape(bytes, &why);
     if (!tape) return UsageError("--tape is not a serialised tape: " + (bytes.empty() ? "not hex" : why));
 
-    const wyrm::ReplayReport report = wyrm::ReplayTape(entry->second, *tape);
+    const game::ReplayReport report = game::ReplayTape(entry->second, *tape);
     PrintWarnings(report);
     std::printf("%s\n", ReplayJson(report).dump().c_str());
     return 0;
@@ -54,7 +55,7 @@ int CmdAutoplay(int argc, char** argv) {
     const std::optional<Args> args = ParseCommand(argc, argv, {"entry", "field", "seed", "max-ms"}, 0);
     if (!args) return kUsageExit;
     const auto& o = args->options;
-    wyrm::AutoplayOptions options;
+    game::AutoplayOptions options;
     if (!o.count("entry") || !IsTxid(o.at("entry")))
         return UsageError("autoplay needs --entry with the entry transaction id (64 hex digits)");
     options.entryTxid = o.at("entry");
@@ -72,9 +73,9 @@ int CmdAutoplay(int argc, char** argv) {
         options.maxMs = *maxMs;
     }
 
-    const wyrm::RunDriver played = wyrm::Autoplay(options);
-    const std::string tapeHex = qx::HexEncode(wyrm::SerializeTape(played.tape));
-    const wyrm::ReplayReport report = wyrm::ReplayTape(options.entryTxid, played.tape);
+    const game::RunDriver played = game::Autoplay(options);
+    const std::string tapeHex = base::HexEncode(game::SerializeTape(played.tape));
+    const game::ReplayReport report = game::ReplayTape(options.entryTxid, played.tape);
     PrintWarnings(report);
     Json out{{"tape", tapeHex}};
     out.update(ReplayJson(report));
@@ -92,7 +93,7 @@ int CmdAutoplay(int argc, char** argv) {
 int CmdTapeHash(int argc, char** argv) {
     const std::optional<Args> args = ParseCommand(argc, argv, {}, 1);
     if (!args) return kUsageExit;
-    std::printf("%s\n", wyrm::TapeHash(args->positional[0]).c_str());
+    std::printf("%s\n", game::TapeHash(args->positional[0]).c_str());
     return 0;
 }
 

@@ -17,8 +17,8 @@ constexpr const char* kAppName = "Wyrmstrike";
 // Progress lines of the wallet code go to stderr; the result line to stdout.
 int RunPairing(int argc, const char* what, std::string (*operation)()) {
     if (argc != 0) return UsageError(std::string(what) + " takes no arguments");
-    qx::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
-    qx::InitAppBinding(platform::ExecutableFolder(), kAppName);
+    wallet::pairing::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
+    wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
     const std::string result = operation();
     std::printf("%s\n", result.c_str());
     return result.rfind("success", 0) == 0 ? 0 : 1;
@@ -27,11 +27,11 @@ int RunPairing(int argc, const char* what, std::string (*operation)()) {
 }  // namespace
 
 int CmdConnect(int argc, char**) {
-    return RunPairing(argc, "connect", [] { return qx::ConnectSatchel(); });
+    return RunPairing(argc, "connect", [] { return wallet::pairing::ConnectSatchel(); });
 }
 
 int CmdUnbind(int argc, char**) {
-    return RunPairing(argc, "unbind", [] { return qx::UnbindSatchel(); });
+    return RunPairing(argc, "unbind", [] { return wallet::pairing::UnbindSatchel(); });
 }
 
 }  // namespace cli

@@ -25,14 +25,14 @@ constexpr std::chrono::seconds kRelayWait{16};
 
 // The wallet's progress lines go to stderr; results to stdout.
 void StartWalletSession() {
-    qx::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
+    wallet::pairing::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
     net::InitHttpClient();
-    qx::InitAppBinding(platform::ExecutableFolder(), kAppName);
+    wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
 }
 
 void EndWalletSession() {
     // libcurl may only be cleaned up once no background request is left.
-    if (qx::WaitForBackgroundPosts(kRelayWait)) net::CleanupHttpClient();
+    if (wallet::WaitForBackgroundPosts(kRelayWait)) net::CleanupHttpClient();
 }
 
 }  // namespace
@@ -40,8 +40,8 @@ void EndWalletSession() {
 int CmdEnter(int argc, char**) {
     if (argc != 0) return UsageError("enter takes no arguments");
     StartWalletSession();
-    const cfg::Config& config = cfg::GetConfig();
-    const std::string result = qx::PayArcadeEntry(config.houseAddress, config.potAddress);
+    const config::Config& config = config::GetConfig();
+    const std::string result = wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
     std::printf("%s\n", result.c_str());
     std::fflush(stdout);
     EndWalletSession();
@@ -51,7 +51,7 @@ int CmdEnter(int argc, char**) {
 int CmdStatus(int argc, char**) {
     if (argc != 0) return UsageError("status takes no arguments");
     StartWalletSession();
-    const qx::WalletStatus status = qx::RefreshWalletStatus();
+    const wallet::WalletStatus status = wallet::RefreshWalletStatus();
     const nlohmann::json out = {{"loaded", status.loaded},
                                 {"hd", status.hd},
                                 {"data", status.data},

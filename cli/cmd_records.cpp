@@ -14,6 +14,8 @@
 #include "arcade/score_record.h"
 #include "arcade/week.h"
 #include "args.h"
+#include "base/bytes.h"
+#include "base/text.h"
 #include "commands.h"
 #include "config/config.h"
 #include "game/replay.h"
@@ -46,13 +48,13 @@ constexpr const char* kConnectSameSatchel = "Connect the same Satchel that paid 
 // As the game starts: the wallet's progress lines to stderr, libcurl ready,
 // this folder's binding read.
 void StartSession() {
-    qx::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
+    wallet::pairing::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
     net::InitHttpClient();
-    qx::InitAppBinding(platform::ExecutableFolder(), kAppName);
+    wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
 }
 
 void EndSession() {
-    if (qx::WaitForBackgroundPosts(kRelayWait)) net::CleanupHttpClient();
+    if (wallet::WaitForBackgroundPosts(kRelayWait)) net::CleanupHttpClient();
 }
 
 // Prints the result line; the exit status says whether it is a success.
@@ -63,7 +65,7 @@ int ResultLine(const std::string& line) {
     return line.rfind("success", 0) == 0 ? 0 : 1;
 }
 
-Json EntryJson(const wyrm::BoardEntry& e) {
+Json EntryJson(const arcade::BoardEntry& e) {
     return {{"pubkey", e.pubkey},     {"handle", e.handle}, {"paymail", e.paymail},
             {"pay_addr", e.pay_addr}, {"game", e.game},     {"entry", e.entry},
             {"txid", e.txid},         {"score", e.score},   {"ts", e.ts}};
@@ -71,9 +73,9 @@ Json EntryJson(const wyrm::BoardEntry& e) {
 
 // The UI state's week_scores and best_ever, so that the board merges the same
 // local scores as the game's.
-wyrm::BoardRunState LocalScores() {
-    const nlohmann::json ui = qx::ReadJsonFile(qx::DataFolder() + "/wyrmstrike_ui.json");
-    wyrm::BoardRunState run;
+arcade::BoardRunState LocalScores() {
+    const nlohmann::json ui = wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/wyrmstrike_ui.json");
+    arcade::BoardRunState run;
     if (ui.is_object()) {
         if (ui.contains("week_scores")) run.weekScores = ui["week_scores"];
         if (ui.contains("best_ever")) run.bestEver = ui["best_ever"];
@@ -81,8 +83,8 @@ wyrm::BoardRunState LocalScores() {
     return run;
 }
 
-Json VerifyJson(const wyrm::BoardEntry& e) {
-    const wyrm::ReplayCheck check = wyrm::ReplayBoardRecord(e);
+Json VerifyJson(const arcade::BoardEntry& e) {
+    const arcade::ReplayCheck check = arcade::ReplayBoardRecord(e);
     Json out = {{"txid", e.txid}, {"handle", e.handle}, {"score", e.score}};
     if (check.checked) out["replayed"] = check.replayed;
     out["match"] = check.match;
@@ -101,8 +103,8 @@ int CmdRecord(int argc, char** argv) {
     const std::optional<std::string> tapeHex = TapeArgument(tapeArg->second);
     if (!tapeHex) return UsageError("cannot read " + tapeArg->second.substr(1));
     std::string why;
-    const std::optional<wyrm::InputTape> tape =
-        wyrm::ParseSerializedTape(qx::HexDecode(wyrm::TrimLower(*tapeHex)), &why);
+    const std::optional<game::InputTape> tape =
+        game::ParseSerializedTape(base::HexDecode(game::TrimLower(*tapeHex)), &why);
     if (!tape) return UsageError("--tape is not a serialised tape" + (why.empty() ? "" : ": " + why));
     if (entry == args->options.end() || entry->second.size() != 64) {
         std::printf("%s\n", kMissingEntry);
@@ -110,25 +112,25 @@ int CmdRecord(int argc, char** argv) {
     }
 
     StartSession();
-    if (!qx::IsSatchelConnected() || relay::CurrentAlias().empty()) return ResultLine(kConnectSameSatchel);
+    if (!wallet::pairing::IsSatchelConnected() || relay::CurrentAlias().empty()) return ResultLine(kConnectSameSatchel);
     // The score is the replay's: the tape is the run.
-    const int64_t score = wyrm::ReplayTape(entry->second, *tape).state.score;
-    const wyrm::SignedRecord record = wyrm::PrepareScoreRecord(score, entry->second, *tape);
+    const int64_t score = game::ReplayTape(entry->second, *tape).state.score;
+    const arcade::SignedRecord record = arcade::PrepareScoreRecord(score, entry->second, *tape);
     if (!record.ok) return ResultLine(record.error);
-    return ResultLine(qx::PayScoreRecord(cfg::GetConfig().oracleAddress, record.payload));
+    return ResultLine(wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
 }
 
 int CmdBoard(int argc, char** argv) {
     if (!ParseCommand(argc, argv, {})) return kUsageExit;
     StartSession();
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    wyrm::WeeklyBoard board;
-    wyrm::CollectWeeklyScores(board, {wyrm::kBoardFetchThreads, true, now});
-    const wyrm::BoardRunState local = LocalScores();
-    wyrm::MergeLocalScores(board, local, wyrm::WeekStart(now));
-    wyrm::MergeLocalBest(board, local);
+    arcade::WeeklyBoard board;
+    arcade::CollectWeeklyScores(board, {arcade::kBoardFetchThreads, true, now});
+    const arcade::BoardRunState local = LocalScores();
+    arcade::MergeLocalScores(board, local, arcade::WeekStart(now));
+    arcade::MergeLocalBest(board, local);
     Json entries = Json::array();
-    for (const wyrm::BoardEntry& e : board.entries) entries.push_back(EntryJson(e));
+    for (const arcade::BoardEntry& e : board.entries) entries.push_back(EntryJson(e));
     const Json out = {{"entries", entries},
                       {"best", EntryJson(board.best)},
                       {"hasBest", board.hasBest},
@@ -143,23 +145,23 @@ int CmdReport(int argc, char** argv) {
     const std::optional<Args> args = ParseCommand(argc, argv, {"text"});
     if (!args) return kUsageExit;
     const auto text = args->options.find("text");
-    const std::string trimmed = text == args->options.end() ? std::string() : relay::TrimSpace(text->second);
+    const std::string trimmed = text == args->options.end() ? std::string() : base::TrimSpace(text->second);
     if (trimmed.empty()) return UsageError("report needs --text with the report");
     if (trimmed.size() > kMaxReportBytes) return UsageError("a report is at most 2000 bytes");
     StartSession();
-    const wyrm::ReportPayload report = wyrm::SendReport(trimmed);
+    const arcade::ReportPayload report = arcade::SendReport(trimmed);
     if (!report.ok) return ResultLine(report.error);
-    return ResultLine(wyrm::ReportWorker(report.payload));
+    return ResultLine(arcade::ReportWorker(report.payload));
 }
 
 int CmdVerifyBoard(int argc, char** argv) {
     if (!ParseCommand(argc, argv, {})) return kUsageExit;
     StartSession();
-    wyrm::WeeklyBoard board;
-    wyrm::CollectWeeklyScores(board);
+    arcade::WeeklyBoard board;
+    arcade::CollectWeeklyScores(board);
     Json records = Json::array();
     bool allMatch = true;
-    for (const wyrm::BoardEntry& e : board.entries) {
+    for (const arcade::BoardEntry& e : board.entries) {
         records.push_back(VerifyJson(e));
         allMatch = allMatch && records.back()["match"].get<bool>();
     }
@@ -174,17 +176,18 @@ int CmdStoreKey(int argc, char** argv) {
     const auto handle = args->options.find("handle");
     const auto pubkey = args->options.find("pubkey");
     std::string key;
-    if (handle == args->options.end() || qx::NormalizeHandle(handle->second).empty())
+    if (handle == args->options.end() || wallet::pairing::NormalizeHandle(handle->second).empty())
         return UsageError("store-key needs --handle with a paymail alias");
-    if (pubkey == args->options.end() || !qx::NormalizePublicKeyHex(pubkey->second, &key))
+    if (pubkey == args->options.end() || !wallet::pairing::NormalizePublicKeyHex(pubkey->second, &key))
         return UsageError("store-key needs --pubkey with a compressed public key in hex");
-    qx::StoreEncryptionKey(handle->second, key, static_cast<int64_t>(std::time(nullptr)));
-    if (qx::LookupEncryptionKey(handle->second) != key) {
-        std::fprintf(stderr, "wyrmstrike-cli: cannot write the key directory %s\n", qx::KeyDirectory().c_str());
+    wallet::pairing::StoreEncryptionKey(handle->second, key, static_cast<int64_t>(std::time(nullptr)));
+    if (wallet::pairing::LookupEncryptionKey(handle->second) != key) {
+        std::fprintf(stderr, "wyrmstrike-cli: cannot write the key directory %s\n",
+                     wallet::pairing::KeyDirectory().c_str());
         return 1;
     }
-    std::printf("%s/encpub-%s.txt\n", qx::KeyDirectory().c_str(),
-                relay::LowerBytes(qx::NormalizeHandle(handle->second)).c_str());
+    std::printf("%s/encpub-%s.txt\n", wallet::pairing::KeyDirectory().c_str(),
+                base::LowerAscii(wallet::pairing::NormalizeHandle(handle->second)).c_str());
     return 0;
 }
 

@@ -19,17 +19,17 @@ constexpr uint32_t kReceiveKeysShown = 4;
 
 // Wipes the copies of the mnemonic and the key caches on every path out.
 struct ScratchWallet {
-    qx::WalletState state;
+    wallet::WalletState state;
     ~ScratchWallet() {
-        qx::WipeString(state.mnemonic);
-        qx::WipeKeyCaches(state);
+        wallet::WipeString(state.mnemonic);
+        wallet::WipeKeyCaches(state);
     }
 };
 
-std::optional<Json> KeyJson(qx::WalletState& wallet, const qx::KeyPath& path) {
-    qx::DerivedKey key;
-    if (!qx::DeriveKey(wallet, path, key)) return std::nullopt;
-    return Json{{"path", qx::PathText(path)}, {"public_key", key.publicKey}, {"address", key.address}};
+std::optional<Json> KeyJson(wallet::WalletState& wallet, const wallet::KeyPath& path) {
+    wallet::DerivedKey key;
+    if (!wallet::DeriveKey(wallet, path, key)) return std::nullopt;
+    return Json{{"path", wallet::PathText(path)}, {"public_key", key.publicKey}, {"address", key.address}};
 }
 
 }  // namespace
@@ -44,21 +44,22 @@ int CmdDerive(int argc, char** argv) {
 
     ScratchWallet wallet;
     wallet.state.mnemonic = it->second;
-    qx::WipeString(it->second);
-    if (!qx::ValidateMnemonic(wallet.state.mnemonic)) return UsageError("invalid mnemonic");
+    wallet::WipeString(it->second);
+    if (!wallet::ValidateMnemonic(wallet.state.mnemonic)) return UsageError("invalid mnemonic");
     wallet.state.hd = true;
 
     Json out;
     Json receive = Json::array();
     for (uint32_t i = 0; i < kReceiveKeysShown; ++i) {
-        std::optional<Json> key = KeyJson(wallet.state, qx::ReceivePath(i));
+        std::optional<Json> key = KeyJson(wallet.state, wallet::ReceivePath(i));
         if (!key) return UsageError("key derivation failed");
         (*key)["index"] = i;
         receive.push_back(*key);
     }
     out["receive"] = receive;
-    const std::pair<const char*, qx::KeyPath> roles[] = {
-        {"identity", qx::IdentityPath()}, {"encryption", qx::EncryptionPath()}, {"ordinals", qx::OrdinalsPath(0)}};
+    const std::pair<const char*, wallet::KeyPath> roles[] = {{"identity", wallet::IdentityPath()},
+                                                             {"encryption", wallet::EncryptionPath()},
+                                                             {"ordinals", wallet::OrdinalsPath(0)}};
     for (const auto& [name, path] : roles) {
         std::optional<Json> key = KeyJson(wallet.state, path);
         if (!key) return UsageError("key derivation failed");

@@ -5,7 +5,7 @@
 
 #include "platform/data_folder.h"
 
-namespace cfg {
+namespace config {
 namespace {
 
 // Reports go to the operator under this handle on every network.
@@ -97,4 +97,4 @@ std::string PlatformUrl(const std::string& path) { return WithPort(GetConfig().p
 
 std::string PlatformWwwUrl(const std::string& path) { return WithPort("www." + GetConfig().platformHost, path); }
 
-}  // namespace cfg
+}  // namespace config

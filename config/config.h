@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace cfg {
+namespace config {
 
 struct Config {
     std::string profile;          // "devnet" or "mainnet"
@@ -40,4 +40,4 @@ std::string PlatformUrl(const std::string& path);
 // The same for the "www." name of the platform host.
 std::string PlatformWwwUrl(const std::string& path);
 
-}  // namespace cfg
+}  // namespace config

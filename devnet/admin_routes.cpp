@@ -2,6 +2,10 @@
 // request, identity state, profile pictures, faults and a status page.
 #include <ctime>
 
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/text.h"
+
 #include "config/config.h"
 #include "devnet/chain_queries.h"
 #include "devnet/directory.h"
@@ -39,8 +43,9 @@ std::string StringOr(const nlohmann::json& body, const char* name, const std::st
 void Fund(Service& service, const nlohmann::json& body, httplib::Response& res) {
     const auto address = body.find("address");
     const auto sats = body.find("sats");
-    const std::optional<qx::Hash160> owner =
-        address != body.end() && address->is_string() ? qx::DecodeAddress(address->get<std::string>()) : std::nullopt;
+    const std::optional<base::Hash160> owner = address != body.end() && address->is_string()
+                                                   ? wallet::DecodeAddress(address->get<std::string>())
+                                                   : std::nullopt;
     if (!owner) return SendError(res, 400, "address must be a P2PKH address");
     if (sats == body.end() || !sats->is_number_integer()) return SendError(res, 400, "sats must be an integer");
     std::string error;
@@ -63,9 +68,8 @@ bool IsRole(const std::string& role) {
 
 void Identity(Service& service, const nlohmann::json& body, httplib::Response& res) {
     bool ok = true;
-    std::string pubkey = StringOr(body, "pubkey", "", &ok);
-    for (char& c : pubkey) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!ok || pubkey.size() != 66 || !IsPublicKey(qx::HexDecode(pubkey))) {
+    const std::string pubkey = base::LowerAscii(StringOr(body, "pubkey", "", &ok));
+    if (!ok || pubkey.size() != 66 || !IsPublicKey(base::HexDecode(pubkey))) {
         return SendError(res, 400, "pubkey must be a compressed public key in hex");
     }
     IdentityRecord identity = ReadIdentity(service.store, pubkey);
@@ -102,12 +106,12 @@ void Avatar(Service& service, const nlohmann::json& body, httplib::Response& res
         if (!SetProfileAvatar(service.store, alias, avatar)) return SendError(res, 404, "unknown alias");
         return SendJson(res, 200, {{"alias", alias}, {"avatar", avatar}});
     }
-    const qx::Bytes bytes = qx::Base64Decode(data);
+    const base::Bytes bytes = wallet::Base64Decode(data);
     if (bytes.empty()) return SendError(res, 400, "give avatar, or data_base64 with the picture's bytes");
     if (!FindAlias(service.store, alias)) return SendError(res, 404, "unknown alias");
     const std::optional<std::string> id = PutContent(service.store, type, bytes);
     if (!id || !SetProfileOrd(service.store, alias, *id)) return SendError(res, 500, "directory write failed");
-    SendJson(res, 200, {{"alias", alias}, {"ord", *id}, {"url", cfg::GetConfig().ordinalsContentBase + *id}});
+    SendJson(res, 200, {{"alias", alias}, {"ord", *id}, {"url", config::GetConfig().ordinalsContentBase + *id}});
 }
 
 void SetFaults(Service& service, const nlohmann::json& body, httplib::Response& res) {

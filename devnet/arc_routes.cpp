@@ -4,6 +4,8 @@
 // network's verdict; a request that holds no transaction is a 4xx.
 #include <ctime>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/chain_queries.h"
 #include "devnet/http_util.h"
 #include "devnet/ledger.h"
@@ -44,7 +46,7 @@ void SendProblem(httplib::Response& res, int status, const char* title, const st
 // Resubmitting a transaction the network has is not an error for ARC: it
 // reports where that transaction stands.
 const char* KnownStatus(Service& service, const std::string& txid) {
-    const std::optional<qx::Hash256> id = ParseTxid(txid);
+    const std::optional<base::Hash256> id = ParseTxid(txid);
     const std::optional<StoredTransaction> stored = id ? FindTransaction(service.store, *id) : std::nullopt;
     return stored && stored->confirmed ? "MINED" : "SEEN_ON_NETWORK";
 }
@@ -52,7 +54,7 @@ const char* KnownStatus(Service& service, const std::string& txid) {
 void Broadcast(Service& service, const httplib::Request& req, httplib::Response& res) {
     std::string error;
     const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
-    const std::optional<qx::Bytes> raw = body ? HexMember(*body, "rawTx", &error) : std::nullopt;
+    const std::optional<base::Bytes> raw = body ? HexMember(*body, "rawTx", &error) : std::nullopt;
     if (!raw) return SendProblem(res, 400, "Bad request", error);
     const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
     switch (result.verdict) {

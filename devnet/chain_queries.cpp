@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/ledger.h"
 
 namespace devnet {
 namespace {
 
 std::string TxidColumn(const Query& query, int column) {
-    const qx::Bytes bytes = query.Blob(column);
-    qx::Hash256 id{};
+    const base::Bytes bytes = query.Blob(column);
+    base::Hash256 id{};
     if (bytes.size() == id.size()) std::copy(bytes.begin(), bytes.end(), id.begin());
     return TxidText(id);
 }
@@ -21,7 +23,7 @@ int64_t TipHeight(Store& store) {
 
 }  // namespace
 
-std::optional<StoredTransaction> FindTransaction(Store& store, const qx::Hash256& txid) {
+std::optional<StoredTransaction> FindTransaction(Store& store, const base::Hash256& txid) {
     std::lock_guard lock(store.mutex);
     StoredTransaction found;
     {
@@ -43,7 +45,7 @@ std::optional<StoredTransaction> FindTransaction(Store& store, const qx::Hash256
     return found;
 }
 
-std::vector<Coin> UnspentCoins(Store& store, const qx::Hash160& owner, CoinScope scope) {
+std::vector<Coin> UnspentCoins(Store& store, const base::Hash160& owner, CoinScope scope) {
     std::lock_guard lock(store.mutex);
     // Coins spent in a block are gone; coins spent only in the mempool stay
     // listed with their flag, as the public explorer lists them.
@@ -70,7 +72,7 @@ std::vector<Coin> UnspentCoins(Store& store, const qx::Hash160& owner, CoinScope
     return coins;
 }
 
-std::vector<HistoryEntry> AddressHistory(Store& store, const qx::Hash160& owner, bool confirmed, int64_t limit,
+std::vector<HistoryEntry> AddressHistory(Store& store, const base::Hash160& owner, bool confirmed, int64_t limit,
                                          int64_t offset) {
     std::lock_guard lock(store.mutex);
     Query query(store,
@@ -85,7 +87,7 @@ std::vector<HistoryEntry> AddressHistory(Store& store, const qx::Hash160& owner,
     return entries;
 }
 
-std::vector<std::string> TransactionsPaying(Store& store, const qx::Hash160& owner, int64_t limit, int64_t offset) {
+std::vector<std::string> TransactionsPaying(Store& store, const base::Hash160& owner, int64_t limit, int64_t offset) {
     std::lock_guard lock(store.mutex);
     Query query(store,
                 "SELECT t.txid FROM transactions t WHERE t.id IN (SELECT o.tx FROM outputs o WHERE o.owner = ?1) "

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/store.h"
-#include "wallet/hash.h"
-#include "wallet/hex.h"
 
 namespace devnet {
 
 struct StoredTransaction {
-    qx::Bytes raw;
+    base::Bytes raw;
     bool confirmed = false;
     int64_t height = 0;  // when confirmed
     std::string blockHash;
@@ -24,7 +24,7 @@ struct StoredTransaction {
     int64_t seen = 0;  // Unix time it entered the ledger
 };
 
-std::optional<StoredTransaction> FindTransaction(Store& store, const qx::Hash256& txid);
+std::optional<StoredTransaction> FindTransaction(Store& store, const base::Hash256& txid);
 
 // One unspent output of an address. `spentInMempool` marks a coin that a
 // mempool transaction already spends (still unspent in the chain's blocks).
@@ -40,7 +40,7 @@ struct Coin {
 enum class CoinScope { All, Confirmed, Unconfirmed };
 
 // In the order the coins arrived.
-std::vector<Coin> UnspentCoins(Store& store, const qx::Hash160& owner, CoinScope scope);
+std::vector<Coin> UnspentCoins(Store& store, const base::Hash160& owner, CoinScope scope);
 
 struct HistoryEntry {
     std::string txid;
@@ -48,11 +48,11 @@ struct HistoryEntry {
 };
 
 // Transactions that pay the address or spend its coins, newest first.
-std::vector<HistoryEntry> AddressHistory(Store& store, const qx::Hash160& owner, bool confirmed, int64_t limit,
+std::vector<HistoryEntry> AddressHistory(Store& store, const base::Hash160& owner, bool confirmed, int64_t limit,
                                          int64_t offset);
 
 // Transactions with an output to the address, newest first.
-std::vector<std::string> TransactionsPaying(Store& store, const qx::Hash160& owner, int64_t limit, int64_t offset);
+std::vector<std::string> TransactionsPaying(Store& store, const base::Hash160& owner, int64_t limit, int64_t offset);
 
 struct ChainTotals {
     int64_t height = 0;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/bytes.h"
+#include "base/json_members.h"
+#include "base/text.h"
 #include "devnet/signature.h"
 #include "wallet/base58.h"
 #include "wallet/message_sign.h"
@@ -20,18 +23,6 @@ bool IsAliasText(const std::string& alias) {
     });
 }
 
-// A member that must be a string when present; absent reads as empty.
-bool StringMember(const nlohmann::json& body, const char* name, std::string* value) {
-    const auto found = body.find(name);
-    if (found == body.end() || found->is_null()) {
-        value->clear();
-        return true;
-    }
-    if (!found->is_string()) return false;
-    *value = found->get<std::string>();
-    return true;
-}
-
 ClaimCheck Refuse(int status, std::string error) { return {std::nullopt, status, std::move(error)}; }
 
 }  // namespace
@@ -44,13 +35,21 @@ std::string ClaimMessage(const std::string& alias, const std::string& pubkey, co
 }
 
 ClaimCheck CheckClaim(const nlohmann::json& body) {
-    AliasRecord claim;
-    std::string sig;
-    if (!StringMember(body, "alias", &claim.alias) || !StringMember(body, "pubkey", &claim.pubkey) ||
-        !StringMember(body, "address", &claim.address) || !StringMember(body, "avatar", &claim.avatar) ||
-        !StringMember(body, "ordAddress", &claim.ordAddress) || !StringMember(body, "sig", &sig)) {
+    const std::optional<std::string> alias = base::StrictStringMember(body, "alias"),
+                                     pubkey = base::StrictStringMember(body, "pubkey"),
+                                     address = base::StrictStringMember(body, "address"),
+                                     avatar = base::StrictStringMember(body, "avatar"),
+                                     ordAddress = base::StrictStringMember(body, "ordAddress"),
+                                     sig = base::StrictStringMember(body, "sig");
+    if (!alias || !pubkey || !address || !avatar || !ordAddress || !sig) {
         return Refuse(400, "alias, pubkey, address, avatar, ordAddress and sig must be strings");
     }
+    AliasRecord claim;
+    claim.alias = *alias;
+    claim.pubkey = *pubkey;
+    claim.address = *address;
+    claim.avatar = *avatar;
+    claim.ordAddress = *ordAddress;
     if (!IsAliasText(claim.alias)) {
         return Refuse(400, "alias must be 1 to 64 lower-case letters, digits, '.', '-' or '_'");
     }
@@ -59,25 +58,24 @@ ClaimCheck CheckClaim(const nlohmann::json& body) {
         return Refuse(400, "ts must be a positive integer");
     }
     claim.ts = ts->get<int64_t>();
-    const qx::Bytes key = qx::HexDecode(claim.pubkey);
+    const base::Bytes key = base::HexDecode(claim.pubkey);
     if (claim.pubkey.size() != 66 || key.size() != 33 || !IsPublicKey(key)) {
         return Refuse(400, "pubkey must be a compressed public key in hex");
     }
-    if (!claim.address.empty() && !qx::DecodeAddress(claim.address))
+    if (!claim.address.empty() && !wallet::DecodeAddress(claim.address))
         return Refuse(400, "address is not a P2PKH address");
-    if (!claim.ordAddress.empty() && !qx::DecodeAddress(claim.ordAddress)) {
+    if (!claim.ordAddress.empty() && !wallet::DecodeAddress(claim.ordAddress)) {
         return Refuse(400, "ordAddress is not a P2PKH address");
     }
     if (claim.avatar.size() > kMaxAvatarLength) return Refuse(400, "avatar is too long");
 
-    const qx::Bytes signature = qx::Base64Decode(sig);
+    const base::Bytes signature = wallet::Base64Decode(*sig);
     const std::string message =
         ClaimMessage(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress, claim.ts);
     if (!VerifyMessageSignature(message, key, signature)) {
         return Refuse(401, "the claim's signature does not verify under pubkey");
     }
-    std::transform(claim.pubkey.begin(), claim.pubkey.end(), claim.pubkey.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    claim.pubkey = base::LowerAscii(claim.pubkey);
     return {claim, 200, ""};
 }
 

@@ -1,6 +1,7 @@
 #include "devnet/directory.h"
 
-#include "wallet/hash.h"
+#include "base/bytes.h"
+#include "base/hash.h"
 
 namespace devnet {
 namespace {
@@ -150,9 +151,9 @@ bool SetProfileOrd(Store& store, const std::string& alias, const std::string& or
     return UpdateProfile(store, "UPDATE aliases SET ord = ?1 WHERE alias = ?2", alias, ord);
 }
 
-std::optional<std::string> PutContent(Store& store, const std::string& type, const qx::Bytes& body) {
-    const qx::Hash256 digest = qx::Sha256(body.data(), body.size());
-    const std::string id = qx::HexEncode(digest.data(), digest.size()) + "_0";
+std::optional<std::string> PutContent(Store& store, const std::string& type, const base::Bytes& body) {
+    const base::Hash256 digest = base::Sha256(body.data(), body.size());
+    const std::string id = base::HexEncode(digest.data(), digest.size()) + "_0";
     std::lock_guard lock(store.mutex);
     Query query(store,
                 "INSERT INTO content(id, type, body) VALUES(?1, ?2, ?3) ON CONFLICT(id) DO UPDATE SET type = ?2");

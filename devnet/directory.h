@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "devnet/store.h"
-#include "wallet/hex.h"
 
 namespace devnet {
 
@@ -71,12 +71,12 @@ bool SetProfileOrd(Store& store, const std::string& alias, const std::string& or
 
 struct Content {
     std::string type;
-    qx::Bytes body;
+    base::Bytes body;
 };
 
 // Stores content under an inscription-style id ("<64 hex>_0") derived from
 // its bytes, and returns the id.
-std::optional<std::string> PutContent(Store& store, const std::string& type, const qx::Bytes& body);
+std::optional<std::string> PutContent(Store& store, const std::string& type, const base::Bytes& body);
 std::optional<Content> GetContent(Store& store, const std::string& id);
 
 }  // namespace devnet

@@ -3,6 +3,8 @@
 // public explorer's shapes.
 #include <algorithm>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/chain_queries.h"
 #include "devnet/http_util.h"
 #include "devnet/ledger.h"
@@ -21,26 +23,26 @@ std::string Path(const char* tail) { return std::string(kBase) + tail; }
 
 // The explorer's script hash of an address: SHA-256 of its locking script,
 // byte-reversed.
-std::string ScriptHash(const qx::Hash160& owner) {
-    const qx::Bytes script = qx::P2pkhLockingScript(owner);
-    qx::Hash256 hash = qx::Sha256(script.data(), script.size());
+std::string ScriptHash(const base::Hash160& owner) {
+    const base::Bytes script = wallet::P2pkhLockingScript(owner);
+    base::Hash256 hash = base::Sha256(script.data(), script.size());
     std::reverse(hash.begin(), hash.end());
-    return qx::HexEncode(hash.data(), hash.size());
+    return base::HexEncode(hash.data(), hash.size());
 }
 
-std::optional<qx::Hash160> AddressParam(const httplib::Request& req, httplib::Response& res) {
-    std::optional<qx::Hash160> owner = qx::DecodeAddress(req.matches[1].str());
+std::optional<base::Hash160> AddressParam(const httplib::Request& req, httplib::Response& res) {
+    std::optional<base::Hash160> owner = wallet::DecodeAddress(req.matches[1].str());
     if (!owner) SendText(res, 400, "invalid address");
     return owner;
 }
 
-nlohmann::json AddressReply(const httplib::Request& req, const qx::Hash160& owner, nlohmann::json result) {
+nlohmann::json AddressReply(const httplib::Request& req, const base::Hash160& owner, nlohmann::json result) {
     return {
         {"address", req.matches[1].str()}, {"script", ScriptHash(owner)}, {"result", std::move(result)}, {"error", ""}};
 }
 
 void ServeCoins(Service& service, const httplib::Request& req, httplib::Response& res, CoinScope scope) {
-    const std::optional<qx::Hash160> owner = AddressParam(req, res);
+    const std::optional<base::Hash160> owner = AddressParam(req, res);
     if (!owner) return;
     nlohmann::json list = CoinListJson(UnspentCoins(service.store, *owner, scope), scope == CoinScope::All);
     // The older confirmed list is a bare array; the newer ones wrap it.
@@ -52,7 +54,7 @@ void ServeCoins(Service& service, const httplib::Request& req, httplib::Response
 }
 
 void ServeHistory(Service& service, const httplib::Request& req, httplib::Response& res, bool confirmed) {
-    const std::optional<qx::Hash160> owner = AddressParam(req, res);
+    const std::optional<base::Hash160> owner = AddressParam(req, res);
     if (!owner) return;
     const std::optional<int64_t> limit = QueryNumber(req, "limit", 100, 1, kMaxListLimit);
     const std::optional<int64_t> offset = QueryNumber(req, "offset", 0, 0, INT64_MAX);
@@ -67,7 +69,7 @@ void ServeHistory(Service& service, const httplib::Request& req, httplib::Respon
 }
 
 std::optional<StoredTransaction> TransactionParam(Service& service, const std::string& text, httplib::Response& res) {
-    const std::optional<qx::Hash256> txid = ParseTxid(text);
+    const std::optional<base::Hash256> txid = ParseTxid(text);
     if (!txid) {
         SendText(res, 400, "invalid txid");
         return std::nullopt;
@@ -82,7 +84,7 @@ std::optional<StoredTransaction> TransactionParam(Service& service, const std::s
 void BroadcastRaw(Service& service, const httplib::Request& req, httplib::Response& res) {
     std::string error;
     const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
-    std::optional<qx::Bytes> raw = body ? HexMember(*body, "txhex", &error) : std::nullopt;
+    std::optional<base::Bytes> raw = body ? HexMember(*body, "txhex", &error) : std::nullopt;
     if (!raw) return SendText(res, 400, error);
     const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
     switch (result.verdict) {
@@ -130,7 +132,7 @@ void AddExplorerRoutes(httplib::Server& server, Service& service) {
     });
     server.Get(Path("/tx/([^/]+)/hex"), [&service](const httplib::Request& req, httplib::Response& res) {
         const std::optional<StoredTransaction> stored = TransactionParam(service, req.matches[1].str(), res);
-        if (stored) SendText(res, 200, qx::HexEncode(stored->raw));
+        if (stored) SendText(res, 200, base::HexEncode(stored->raw));
     });
     server.Post(Path("/tx/raw"),
                 [&service](const httplib::Request& req, httplib::Response& res) { BroadcastRaw(service, req, res); });

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/bytes.h"
+
 namespace devnet {
 
 void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
@@ -31,13 +33,13 @@ std::optional<nlohmann::json> ParseJsonObject(const std::string& body, std::stri
     return json;
 }
 
-std::optional<qx::Bytes> HexMember(const nlohmann::json& body, const char* name, std::string* error) {
+std::optional<base::Bytes> HexMember(const nlohmann::json& body, const char* name, std::string* error) {
     const auto found = body.find(name);
     if (found == body.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
         *error = std::string(name) + " must be a non-empty string of hex digits";
         return std::nullopt;
     }
-    qx::Bytes bytes = qx::HexDecode(found->get_ref<const std::string&>());
+    base::Bytes bytes = base::HexDecode(found->get_ref<const std::string&>());
     if (bytes.empty()) {
         *error = std::string(name) + " is not hex (an even number of 0-9, a-f digits)";
         return std::nullopt;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "wallet/hex.h"
+#include "base/bytes.h"
 
 namespace devnet {
 
@@ -26,7 +26,7 @@ void SendError(httplib::Response& res, int status, const std::string& message);
 std::optional<nlohmann::json> ParseJsonObject(const std::string& body, std::string* error);
 
 // A member holding the hex of a raw transaction (or other bytes).
-std::optional<qx::Bytes> HexMember(const nlohmann::json& body, const char* name, std::string* error);
+std::optional<base::Bytes> HexMember(const nlohmann::json& body, const char* name, std::string* error);
 
 // A query parameter read as a decimal integer within [min, max]; `fallback`
 // when absent. Nothing when present but not such a number.

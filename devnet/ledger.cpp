@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/script_push.h"
 #include "devnet/script_kind.h"
 #include "devnet/validation.h"
 #include "wallet/script.h"
@@ -25,11 +28,11 @@ struct PrevState {
     std::string spender;  // display txid of the spending transaction
 };
 
-std::string Outpoint(const qx::ParsedInput& input) {
+std::string Outpoint(const wallet::ParsedInput& input) {
     return TxidText(input.prevTxid) + ":" + std::to_string(input.vout);
 }
 
-PrevState LookUpPrevout(Store& store, const qx::ParsedInput& input) {
+PrevState LookUpPrevout(Store& store, const wallet::ParsedInput& input) {
     Query query(store,
                 "SELECT o.tx, o.value, o.script, o.spendable, st.txid, st.height IS NOT NULL "
                 "FROM transactions t JOIN outputs o ON o.tx = t.id AND o.n = ?2 "
@@ -46,8 +49,8 @@ PrevState LookUpPrevout(Store& store, const qx::ParsedInput& input) {
     state.spendable = query.Int(3) != 0;
     if (!query.IsNull(4)) {
         state.spent = true;
-        qx::Hash256 spender{};
-        const qx::Bytes bytes = query.Blob(4);
+        base::Hash256 spender{};
+        const base::Bytes bytes = query.Blob(4);
         if (bytes.size() == spender.size()) std::copy(bytes.begin(), bytes.end(), spender.begin());
         state.spender = TxidText(spender);
         state.spentInBlock = query.Int(5) != 0;
@@ -55,15 +58,15 @@ PrevState LookUpPrevout(Store& store, const qx::ParsedInput& input) {
     return state;
 }
 
-bool IsKnown(Store& store, const qx::Hash256& txid) {
+bool IsKnown(Store& store, const base::Hash256& txid) {
     Query query(store, "SELECT 1 FROM transactions WHERE txid = ?1");
     query.Bind(1, txid.data(), txid.size());
     return query.Step();
 }
 
 // Writes the transaction, its outputs and the mempool entry; returns its row.
-std::optional<int64_t> InsertTransaction(Store& store, const qx::Hash256& txid, const qx::Bytes& raw,
-                                         const qx::ParsedTransaction& tx, int64_t fee, bool minted) {
+std::optional<int64_t> InsertTransaction(Store& store, const base::Hash256& txid, const base::Bytes& raw,
+                                         const wallet::ParsedTransaction& tx, int64_t fee, bool minted) {
     Query insert(store,
                  "INSERT INTO transactions(txid, raw, height, seen, fee, minted) VALUES(?1, ?2, NULL, ?3, ?4, ?5)");
     insert.Bind(1, txid.data(), txid.size())
@@ -75,8 +78,8 @@ std::optional<int64_t> InsertTransaction(Store& store, const qx::Hash256& txid, 
     const int64_t row = sqlite3_last_insert_rowid(store.db);
 
     for (size_t n = 0; n < tx.outputs.size(); ++n) {
-        const qx::TxOutput& output = tx.outputs[n];
-        const std::optional<qx::Hash160> owner = qx::P2pkhHash(output.script);
+        const wallet::TxOutput& output = tx.outputs[n];
+        const std::optional<base::Hash160> owner = wallet::P2pkhHash(output.script);
         Query add(store, "INSERT INTO outputs(tx, n, value, script, owner, spendable) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
         add.Bind(1, row).Bind(2, static_cast<int64_t>(n)).Bind(3, output.amount).BindBytes(4, output.script);
         if (owner) {
@@ -92,7 +95,7 @@ std::optional<int64_t> InsertTransaction(Store& store, const qx::Hash256& txid, 
     return row;
 }
 
-bool InsertSpends(Store& store, int64_t row, const std::vector<PrevState>& prevs, const qx::ParsedTransaction& tx) {
+bool InsertSpends(Store& store, int64_t row, const std::vector<PrevState>& prevs, const wallet::ParsedTransaction& tx) {
     for (size_t i = 0; i < prevs.size(); ++i) {
         Query spend(store, "INSERT INTO spends(prev_tx, prev_n, tx, input) VALUES(?1, ?2, ?3, ?4)");
         spend.Bind(1, prevs[i].txRow)
@@ -136,8 +139,8 @@ bool CreateLedgerTables(Store& store, std::string* error) {
     Query any(store, "SELECT 1 FROM blocks LIMIT 1");
     if (any.Step()) return true;
     static constexpr char kGenesis[] = "orbweave devnet genesis";
-    const qx::Hash256 hash = qx::Sha256d(reinterpret_cast<const uint8_t*>(kGenesis), sizeof kGenesis - 1);
-    const qx::Hash256 none{};
+    const base::Hash256 hash = base::Sha256d(reinterpret_cast<const uint8_t*>(kGenesis), sizeof kGenesis - 1);
+    const base::Hash256 none{};
     Query genesis(store, "INSERT INTO blocks(height, hash, prev, time, tx_count) VALUES(0, ?1, ?2, ?3, 0)");
     genesis.Bind(1, hash.data(), hash.size())
         .Bind(2, none.data(), none.size())
@@ -149,11 +152,11 @@ bool CreateLedgerTables(Store& store, std::string* error) {
     return true;
 }
 
-SubmitResult SubmitTransaction(Store& store, const qx::Bytes& raw, int64_t feePerKb) {
-    const std::optional<qx::ParsedTransaction> tx = qx::ParseTransaction(raw);
+SubmitResult SubmitTransaction(Store& store, const base::Bytes& raw, int64_t feePerKb) {
+    const std::optional<wallet::ParsedTransaction> tx = wallet::ParseTransaction(raw);
     if (!tx) return Refuse(Verdict::Malformed, "", "TX decode failed");
-    const std::string txidText = qx::TransactionId(raw);
-    const qx::Hash256 txid = qx::Sha256d(raw.data(), raw.size());
+    const std::string txidText = wallet::TransactionId(raw);
+    const base::Hash256 txid = base::Sha256d(raw.data(), raw.size());
     if (std::string reason = CheckShape(*tx); !reason.empty()) return Refuse(Verdict::Rejected, txidText, reason);
 
     std::lock_guard lock(store.mutex);
@@ -163,7 +166,7 @@ SubmitResult SubmitTransaction(Store& store, const qx::Bytes& raw, int64_t feePe
 
     std::vector<PrevState> prevs;
     prevs.reserve(tx->inputs.size());
-    for (const qx::ParsedInput& input : tx->inputs) prevs.push_back(LookUpPrevout(store, input));
+    for (const wallet::ParsedInput& input : tx->inputs) prevs.push_back(LookUpPrevout(store, input));
     // A conflict with the mempool is reported before a missing input: the
     // wallet treats the two differently, and a conflict is the more precise.
     for (size_t i = 0; i < prevs.size(); ++i) {
@@ -189,7 +192,7 @@ SubmitResult SubmitTransaction(Store& store, const qx::Bytes& raw, int64_t feePe
         in += prevs[i].output.value;
     }
     int64_t out = 0;
-    for (const qx::TxOutput& output : tx->outputs) out += output.amount;
+    for (const wallet::TxOutput& output : tx->outputs) out += output.amount;
     if (out > in) {
         return Refuse(
             Verdict::Rejected, txidText,
@@ -209,7 +212,7 @@ SubmitResult SubmitTransaction(Store& store, const qx::Bytes& raw, int64_t feePe
     return {Verdict::Accepted, txidText, ""};
 }
 
-std::optional<std::string> MintCoins(Store& store, const qx::Hash160& owner, int64_t sats, std::string* error) {
+std::optional<std::string> MintCoins(Store& store, const base::Hash160& owner, int64_t sats, std::string* error) {
     if (sats < 1 || sats > kMaxMoney) {
         *error = "sats must be between 1 and " + std::to_string(kMaxMoney);
         return std::nullopt;
@@ -224,20 +227,20 @@ std::optional<std::string> MintCoins(Store& store, const qx::Hash160& owner, int
     // across restarts too.
     const std::optional<std::string> stored = ReadMeta(store, "faucet_count");
     const uint64_t count = (stored ? std::strtoull(stored->c_str(), nullptr, 10) : 0) + 1;
-    qx::Bytes counter(8);
+    base::Bytes counter(8);
     for (size_t i = 0; i < 8; ++i) counter[i] = static_cast<uint8_t>(count >> (8 * i));
 
-    qx::ParsedTransaction tx;
+    wallet::ParsedTransaction tx;
     tx.version = 1;
-    qx::ParsedInput input;
+    wallet::ParsedInput input;
     input.vout = 0xffffffffu;
-    input.sequence = qx::kFinalSequence;
-    qx::AppendPush(input.script, counter.data(), counter.size());
-    qx::AppendPush(input.script, reinterpret_cast<const uint8_t*>(kFaucetTag), sizeof kFaucetTag - 1);
+    input.sequence = wallet::kFinalSequence;
+    base::AppendPush(input.script, counter.data(), counter.size());
+    base::AppendPush(input.script, reinterpret_cast<const uint8_t*>(kFaucetTag), sizeof kFaucetTag - 1);
     tx.inputs.push_back(input);
-    tx.outputs.push_back({sats, qx::P2pkhLockingScript(owner)});
-    const qx::Bytes raw = qx::SerializeTransaction(tx);
-    const qx::Hash256 txid = qx::Sha256d(raw.data(), raw.size());
+    tx.outputs.push_back({sats, wallet::P2pkhLockingScript(owner)});
+    const base::Bytes raw = wallet::SerializeTransaction(tx);
+    const base::Hash256 txid = base::Sha256d(raw.data(), raw.size());
 
     if (!WriteMeta(store, "faucet_count", std::to_string(count)) || !InsertTransaction(store, txid, raw, tx, 0, true) ||
         !write.Commit()) {
@@ -255,7 +258,7 @@ std::optional<MinedBlock> MineBlock(Store& store, int64_t unixTime, std::string*
         return std::nullopt;
     }
     MinedBlock block;
-    qx::Bytes prev;
+    base::Bytes prev;
     {
         Query tip(store, "SELECT height, hash FROM blocks ORDER BY height DESC LIMIT 1");
         if (!tip.Step()) {
@@ -267,20 +270,20 @@ std::optional<MinedBlock> MineBlock(Store& store, int64_t unixTime, std::string*
     }
     // A block hash only has to be unique and stable: the previous hash, the
     // height, the time and the ids of what it holds.
-    qx::Bytes header = prev;
+    base::Bytes header = prev;
     for (int i = 0; i < 8; ++i) header.push_back(static_cast<uint8_t>(block.height >> (8 * i)));
     for (int i = 0; i < 8; ++i) header.push_back(static_cast<uint8_t>(unixTime >> (8 * i)));
     {
         Query pool(store, "SELECT t.txid FROM mempool m JOIN transactions t ON t.id = m.tx ORDER BY m.tx");
         while (pool.Step()) {
-            const qx::Bytes txid = pool.Blob(0);
+            const base::Bytes txid = pool.Blob(0);
             header.insert(header.end(), txid.begin(), txid.end());
-            qx::Hash256 id{};
+            base::Hash256 id{};
             if (txid.size() == id.size()) std::copy(txid.begin(), txid.end(), id.begin());
             block.txids.push_back(TxidText(id));
         }
     }
-    const qx::Hash256 hash = qx::Sha256d(header.data(), header.size());
+    const base::Hash256 hash = base::Sha256d(header.data(), header.size());
     block.hash = TxidText(hash);
 
     Query add(store, "INSERT INTO blocks(height, hash, prev, time, tx_count) VALUES(?1, ?2, ?3, ?4, ?5)");
@@ -299,19 +302,19 @@ std::optional<MinedBlock> MineBlock(Store& store, int64_t unixTime, std::string*
     return block;
 }
 
-std::optional<qx::Hash256> ParseTxid(const std::string& text) {
+std::optional<base::Hash256> ParseTxid(const std::string& text) {
     if (text.size() != 64) return std::nullopt;
-    qx::Bytes bytes = qx::HexDecode(text);
+    base::Bytes bytes = base::HexDecode(text);
     if (bytes.size() != 32) return std::nullopt;
-    qx::Hash256 internal{};
+    base::Hash256 internal{};
     std::reverse_copy(bytes.begin(), bytes.end(), internal.begin());
     return internal;
 }
 
-std::string TxidText(const qx::Hash256& internal) {
-    qx::Hash256 display{};
+std::string TxidText(const base::Hash256& internal) {
+    base::Hash256 display{};
     std::reverse_copy(internal.begin(), internal.end(), display.begin());
-    return qx::HexEncode(display.data(), display.size());
+    return base::HexEncode(display.data(), display.size());
 }
 
 }  // namespace devnet

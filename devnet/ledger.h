@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/store.h"
-#include "wallet/hash.h"
-#include "wallet/hex.h"
 
 namespace devnet {
 
@@ -36,11 +36,11 @@ struct SubmitResult {
 
 // Checks `raw` against every rule and, when it passes, adds it to the
 // mempool. `feePerKb` is the minimum fee in satoshis per 1000 bytes.
-SubmitResult SubmitTransaction(Store& store, const qx::Bytes& raw, int64_t feePerKb);
+SubmitResult SubmitTransaction(Store& store, const base::Bytes& raw, int64_t feePerKb);
 
 // The faucet: a new minted transaction (one input with a null prevout) that
 // pays `sats` to `owner`, in the mempool. Returns its txid.
-std::optional<std::string> MintCoins(Store& store, const qx::Hash160& owner, int64_t sats, std::string* error);
+std::optional<std::string> MintCoins(Store& store, const base::Hash160& owner, int64_t sats, std::string* error);
 
 struct MinedBlock {
     int64_t height = 0;
@@ -52,7 +52,7 @@ struct MinedBlock {
 std::optional<MinedBlock> MineBlock(Store& store, int64_t unixTime, std::string* error);
 
 // 64 hex digits in display order (byte-reversed) to the internal bytes, and back.
-std::optional<qx::Hash256> ParseTxid(const std::string& text);
-std::string TxidText(const qx::Hash256& internal);
+std::optional<base::Hash256> ParseTxid(const std::string& text);
+std::string TxidText(const base::Hash256& internal);
 
 }  // namespace devnet

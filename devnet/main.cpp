@@ -41,7 +41,7 @@ void WatchSignals(httplib::Server& server, const std::atomic<bool>& done) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const cfg::Config& config = cfg::GetConfig();
+    const config::Config& config = config::GetConfig();
     devnet::Options defaults;
     defaults.port = config.platformPort;
     defaults.stateDir = platform::DataFolderPath() + "/devnet";

@@ -2,7 +2,11 @@
 // identity directory, public profiles, identity status, the paymail claim
 // and the host role.
 #include <algorithm>
+
 #include <cctype>
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/text.h"
 
 #include "config/config.h"
 #include "devnet/chain_queries.h"
@@ -21,19 +25,13 @@ namespace {
 constexpr char kOracleApp[] = "wyrmstrike";
 constexpr int64_t kMaxOracleLimit = 10000;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 void ServeOracle(Service& service, const httplib::Request& req, httplib::Response& res) {
     if (req.matches[1].str() != kOracleApp) return SendError(res, 404, "unknown oracle");
     const std::optional<int64_t> limit = QueryNumber(req, "limit", 100, 1, kMaxOracleLimit);
     const std::optional<int64_t> offset = QueryNumber(req, "offset", 0, 0, INT64_MAX);
     if (!limit || !offset) return SendError(res, 400, "limit must be 1 to 10000 and offset 0 or more");
-    const std::string& address = cfg::GetConfig().oracleAddress;
-    const std::optional<qx::Hash160> owner = qx::DecodeAddress(address);
+    const std::string& address = config::GetConfig().oracleAddress;
+    const std::optional<base::Hash160> owner = wallet::DecodeAddress(address);
     if (!owner) return SendError(res, 500, "the oracle address is not configured");
     SendJson(res, 200,
              {{"txids", TransactionsPaying(service.store, *owner, *limit, *offset)},
@@ -47,7 +45,7 @@ void ServeOracle(Service& service, const httplib::Request& req, httplib::Respons
 void Submit(Service& service, const httplib::Request& req, httplib::Response& res) {
     std::string error;
     const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
-    const std::optional<qx::Bytes> raw = body ? HexMember(*body, "txhex", &error) : std::nullopt;
+    const std::optional<base::Bytes> raw = body ? HexMember(*body, "txhex", &error) : std::nullopt;
     if (!raw) return SendJson(res, 400, {{"ok", false}, {"error", error}});
     const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
     int status = 400;
@@ -71,8 +69,9 @@ void Submit(Service& service, const httplib::Request& req, httplib::Response& re
 std::optional<std::string> LocalName(const std::string& handle) {
     const size_t at = handle.find('@');
     if (at == std::string::npos || at == 0) return std::nullopt;
-    if (Lower(handle.substr(at + 1)) != Lower(cfg::GetConfig().paymailDomain)) return std::nullopt;
-    return Lower(handle.substr(0, at));
+    if (base::LowerAscii(handle.substr(at + 1)) != base::LowerAscii(config::GetConfig().paymailDomain))
+        return std::nullopt;
+    return base::LowerAscii(handle.substr(0, at));
 }
 
 void ServeIdentityKey(Service& service, const httplib::Request& req, httplib::Response& res) {
@@ -81,7 +80,7 @@ void ServeIdentityKey(Service& service, const httplib::Request& req, httplib::Re
     if (!alias) return SendError(res, 404, "unknown paymail");
     SendJson(res, 200,
              {{"bsvalias", "1.0"},
-              {"handle", alias->alias + "@" + cfg::GetConfig().paymailDomain},
+              {"handle", alias->alias + "@" + config::GetConfig().paymailDomain},
               {"pubkey", alias->pubkey}});
 }
 
@@ -97,8 +96,8 @@ void ServeProfile(Service& service, const httplib::Request& req, httplib::Respon
 
 // An identity key in the path: 66 hex digits of a point on the curve.
 std::optional<std::string> KeyParam(const httplib::Request& req, httplib::Response& res) {
-    const std::string key = Lower(req.matches[1].str());
-    const qx::Bytes bytes = qx::HexDecode(key);
+    const std::string key = base::LowerAscii(req.matches[1].str());
+    const base::Bytes bytes = base::HexDecode(key);
     if (key.size() != 66 || !IsPublicKey(bytes)) {
         SendError(res, 400, "not a compressed public key in hex");
         return std::nullopt;
@@ -136,7 +135,7 @@ void Claim(Service& service, const httplib::Request& req, httplib::Response& res
     const ClaimCheck check = CheckClaim(*body);
     if (!check.claim) return SendError(res, check.status, check.error);
     const AliasRecord& claim = *check.claim;
-    const std::string paymail = claim.alias + "@" + cfg::GetConfig().paymailDomain;
+    const std::string paymail = claim.alias + "@" + config::GetConfig().paymailDomain;
     switch (RecordClaim(service.store, claim)) {
         case ClaimOutcome::Created:
         case ClaimOutcome::Renewed:

@@ -2,14 +2,14 @@
 // (OP_RETURN, never spendable) or anything else.
 #pragma once
 
-#include "wallet/hex.h"
+#include "base/bytes.h"
 
 namespace devnet {
 
 // OP_RETURN, or OP_FALSE OP_RETURN, followed by anything.
-bool IsDataScript(const qx::Bytes& script);
+bool IsDataScript(const base::Bytes& script);
 
 // The explorer's name for a script's kind: "pubkeyhash", "nulldata" or "nonstandard".
-const char* ScriptType(const qx::Bytes& script);
+const char* ScriptType(const base::Bytes& script);
 
 }  // namespace devnet

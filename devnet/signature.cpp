@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/message_sign.h"
 
 namespace devnet {
@@ -15,20 +17,20 @@ namespace {
 // library, so the static context serves every thread at once.
 const secp256k1_context* Context() { return secp256k1_context_static; }
 
-bool ParseKey(const qx::Bytes& publicKey, secp256k1_pubkey* key) {
+bool ParseKey(const base::Bytes& publicKey, secp256k1_pubkey* key) {
     return (publicKey.size() == 33 || publicKey.size() == 65) &&
            secp256k1_ec_pubkey_parse(Context(), key, publicKey.data(), publicKey.size()) == 1;
 }
 
 }  // namespace
 
-bool IsPublicKey(const qx::Bytes& publicKey) {
+bool IsPublicKey(const base::Bytes& publicKey) {
     secp256k1_pubkey key;
     return ParseKey(publicKey, &key);
 }
 
-SignatureCheck CheckDerSignature(const qx::Bytes& publicKey, const uint8_t* der, size_t size,
-                                 const qx::Hash256& digest) {
+SignatureCheck CheckDerSignature(const base::Bytes& publicKey, const uint8_t* der, size_t size,
+                                 const base::Hash256& digest) {
     secp256k1_pubkey key;
     if (!ParseKey(publicKey, &key)) return SignatureCheck::BadPublicKey;
     secp256k1_ecdsa_signature signature;
@@ -43,7 +45,7 @@ SignatureCheck CheckDerSignature(const qx::Bytes& publicKey, const uint8_t* der,
                                                                                    : SignatureCheck::Invalid;
 }
 
-bool VerifyMessageSignature(std::string_view message, const qx::Bytes& publicKey, const qx::Bytes& signature) {
+bool VerifyMessageSignature(std::string_view message, const base::Bytes& publicKey, const base::Bytes& signature) {
     secp256k1_pubkey key;
     if (!ParseKey(publicKey, &key)) return false;
     if (signature.size() != 64 && signature.size() != 65) return false;
@@ -54,13 +56,13 @@ bool VerifyMessageSignature(std::string_view message, const qx::Bytes& publicKey
 
     const auto* text = reinterpret_cast<const uint8_t*>(message.data());
     // A message too long for the signed-message form only has the plain digests.
-    std::vector<qx::Hash256> digests;
-    if (const std::optional<qx::Hash256> signedMessage = qx::MessageDigest(std::string(message))) {
+    std::vector<base::Hash256> digests;
+    if (const std::optional<base::Hash256> signedMessage = wallet::MessageDigest(std::string(message))) {
         digests.push_back(*signedMessage);
     }
-    digests.push_back(qx::Sha256(message));
-    digests.push_back(qx::Sha256d(text, message.size()));
-    for (const qx::Hash256& digest : digests) {
+    digests.push_back(base::Sha256(message));
+    digests.push_back(base::Sha256d(text, message.size()));
+    for (const base::Hash256& digest : digests) {
         if (secp256k1_ecdsa_verify(Context(), &parsed, digest.data(), &key) == 1) return true;
     }
     return false;

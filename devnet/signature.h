@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "wallet/hash.h"
-#include "wallet/hex.h"
+#include "base/bytes.h"
+#include "base/hash.h"
 
 namespace devnet {
 
@@ -19,15 +19,15 @@ enum class SignatureCheck {
 
 // A DER signature (without its sighash byte) of `digest` by `publicKey`
 // (33 or 65 bytes).
-SignatureCheck CheckDerSignature(const qx::Bytes& publicKey, const uint8_t* der, size_t size,
-                                 const qx::Hash256& digest);
+SignatureCheck CheckDerSignature(const base::Bytes& publicKey, const uint8_t* der, size_t size,
+                                 const base::Hash256& digest);
 
 // A signed message: `signature` is r and s (32 bytes each, big-endian),
 // optionally after one header byte, which is ignored. Accepts a signature
 // over the Bitcoin Signed Message digest of the text, over SHA-256 of the
 // text, or over SHA-256d of the text; high S is allowed.
-bool VerifyMessageSignature(std::string_view message, const qx::Bytes& publicKey, const qx::Bytes& signature);
+bool VerifyMessageSignature(std::string_view message, const base::Bytes& publicKey, const base::Bytes& signature);
 
-bool IsPublicKey(const qx::Bytes& publicKey);
+bool IsPublicKey(const base::Bytes& publicKey);
 
 }  // namespace devnet

@@ -1,5 +1,7 @@
 #include "devnet/store.h"
 
+#include "base/bytes.h"
+
 namespace devnet {
 
 Store::~Store() {
@@ -103,10 +105,10 @@ std::string Query::Text(int column) const {
     return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column)) : "";
 }
 
-qx::Bytes Query::Blob(int column) const {
+base::Bytes Query::Blob(int column) const {
     const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
     const int size = sqlite3_column_bytes(stmt_, column);
-    return data ? qx::Bytes(data, data + size) : qx::Bytes{};
+    return data ? base::Bytes(data, data + size) : base::Bytes{};
 }
 
 WriteTransaction::WriteTransaction(Store& store) : store_(store) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "wallet/hex.h"
+#include "base/bytes.h"
 
 namespace devnet {
 
@@ -49,7 +49,7 @@ public:
     Query& Bind(int index, int64_t value);
     Query& Bind(int index, std::string_view text);
     Query& Bind(int index, const uint8_t* data, size_t size);
-    Query& BindBytes(int index, const qx::Bytes& bytes) { return Bind(index, bytes.data(), bytes.size()); }
+    Query& BindBytes(int index, const base::Bytes& bytes) { return Bind(index, bytes.data(), bytes.size()); }
     Query& BindNull(int index);
 
     // True while a row is available.
@@ -60,7 +60,7 @@ public:
     int64_t Int(int column) const;
     bool IsNull(int column) const;
     std::string Text(int column) const;
-    qx::Bytes Blob(int column) const;
+    base::Bytes Blob(int column) const;
 
 private:
     sqlite3_stmt* stmt_ = nullptr;

@@ -1,5 +1,7 @@
 #include "devnet/tx_json.h"
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/ledger.h"
 #include "devnet/script_kind.h"
 #include "devnet/validation.h"
@@ -10,19 +12,19 @@
 namespace devnet {
 
 std::optional<nlohmann::json> DecodedTransactionJson(const StoredTransaction& stored) {
-    const std::optional<qx::ParsedTransaction> tx = qx::ParseTransaction(stored.raw);
+    const std::optional<wallet::ParsedTransaction> tx = wallet::ParseTransaction(stored.raw);
     if (!tx) return std::nullopt;
-    const std::string txid = qx::TransactionId(stored.raw);
+    const std::string txid = wallet::TransactionId(stored.raw);
 
     nlohmann::json vin = nlohmann::json::array();
-    for (const qx::ParsedInput& input : tx->inputs) {
+    for (const wallet::ParsedInput& input : tx->inputs) {
         nlohmann::json entry;
         if (IsNullPrevout(input)) {
-            entry["coinbase"] = qx::HexEncode(input.script);
+            entry["coinbase"] = base::HexEncode(input.script);
         } else {
             entry["txid"] = TxidText(input.prevTxid);
             entry["vout"] = input.vout;
-            entry["scriptSig"] = {{"hex", qx::HexEncode(input.script)}};
+            entry["scriptSig"] = {{"hex", base::HexEncode(input.script)}};
         }
         entry["sequence"] = input.sequence;
         vin.push_back(std::move(entry));
@@ -30,10 +32,10 @@ std::optional<nlohmann::json> DecodedTransactionJson(const StoredTransaction& st
 
     nlohmann::json vout = nlohmann::json::array();
     for (size_t n = 0; n < tx->outputs.size(); ++n) {
-        const qx::TxOutput& output = tx->outputs[n];
-        nlohmann::json script = {{"hex", qx::HexEncode(output.script)}, {"type", ScriptType(output.script)}};
-        if (const std::optional<qx::Hash160> owner = qx::P2pkhHash(output.script)) {
-            script["addresses"] = {qx::EncodeAddress(0x00, *owner)};
+        const wallet::TxOutput& output = tx->outputs[n];
+        nlohmann::json script = {{"hex", base::HexEncode(output.script)}, {"type", ScriptType(output.script)}};
+        if (const std::optional<base::Hash160> owner = wallet::P2pkhHash(output.script)) {
+            script["addresses"] = {wallet::EncodeAddress(0x00, *owner)};
             script["reqSigs"] = 1;
         }
         vout.push_back(
@@ -47,7 +49,7 @@ std::optional<nlohmann::json> DecodedTransactionJson(const StoredTransaction& st
                            {"locktime", tx->lockTime},
                            {"vin", std::move(vin)},
                            {"vout", std::move(vout)},
-                           {"hex", qx::HexEncode(stored.raw)},
+                           {"hex", base::HexEncode(stored.raw)},
                            {"time", stored.confirmed ? stored.blockTime : stored.seen}};
     if (stored.confirmed) {
         json["blockhash"] = stored.blockHash;

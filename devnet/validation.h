@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/bytes.h"
 #include "wallet/transaction.h"
 
 namespace devnet {
@@ -14,17 +15,17 @@ namespace devnet {
 inline constexpr int64_t kMaxMoney = 21'000'000LL * 100'000'000LL;
 
 // The prevout of a minted (coinbase-style) input: all-zero txid, index ffffffff.
-bool IsNullPrevout(const qx::ParsedInput& input);
+bool IsNullPrevout(const wallet::ParsedInput& input);
 
 // Shape rules that need no ledger: at least one input and one output, no
 // null or repeated prevout, every amount and the total within range.
 // Empty when the transaction passes, else the reason.
-std::string CheckShape(const qx::ParsedTransaction& tx);
+std::string CheckShape(const wallet::ParsedTransaction& tx);
 
 // The output an input spends, as the ledger holds it.
 struct SpentOutput {
     int64_t value = 0;
-    qx::Bytes script;
+    base::Bytes script;
 };
 
 // Input `index` unlocks `spent`: `spent` is a P2PKH script; the input's
@@ -32,7 +33,7 @@ struct SpentOutput {
 // and a push of a public key whose HASH160 is the script's owner; and the
 // signature verifies over the FORKID digest with the spent script and value.
 // Empty when it does, else the reason.
-std::string CheckInputUnlock(const qx::ParsedTransaction& tx, size_t index, const SpentOutput& spent);
+std::string CheckInputUnlock(const wallet::ParsedTransaction& tx, size_t index, const SpentOutput& spent);
 
 // The fee a transaction of `size` bytes must pay at `feePerKb` satoshis per
 // 1000 bytes, rounded up.

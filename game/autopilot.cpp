@@ -7,7 +7,7 @@
 #include "geometry.h"
 #include "simulation.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
 struct Player {
@@ -157,4 +157,4 @@ RunDriver Autoplay(const AutoplayOptions& options) {
     return d;
 }
 
-}  // namespace wyrm
+}  // namespace game

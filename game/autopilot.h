@@ -9,7 +9,7 @@
 
 #include "run_driver.h"
 
-namespace wyrm {
+namespace game {
 
 struct AutoplayOptions {
     std::string entryTxid;
@@ -23,4 +23,4 @@ struct AutoplayOptions {
 // left it (its tape, state and phase).
 RunDriver Autoplay(const AutoplayOptions& options);
 
-}  // namespace wyrm
+}  // namespace game

@@ -7,7 +7,7 @@
 
 #include "run_state.h"
 
-namespace wyrm {
+namespace game {
 
 struct FieldGeometry {
     int64_t W;                    // field width
@@ -48,4 +48,4 @@ inline double RaiderTop(const RunState& s, const FieldGeometry& g, int row) {
     return static_cast<double>(s.formY) + static_cast<double>(row * (g.Rh + 8));
 }
 
-}  // namespace wyrm
+}  // namespace game

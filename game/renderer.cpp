@@ -11,7 +11,7 @@
 #include "game/simulation.h"
 #include "game/tables.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
 // The field sits inside a frame this far from the window's corner.
@@ -61,8 +61,6 @@ constexpr uint32_t kStarStep = 0xC3B16377u;
 
 // A rectangle given by its edges, right and bottom excluded.
 QRect Edges(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
-
-QColor ToColour(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 // What the frame shows of the run: its own field once it has one.
 struct View {
@@ -438,4 +436,4 @@ void PaintPlayfield(QPainter& p, const RunDriver& d, int32_t fieldUnit, uint64_t
     p.restore();
 }
 
-}  // namespace wyrm
+}  // namespace game

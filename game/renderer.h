@@ -5,6 +5,7 @@
 // changes nothing.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -17,7 +18,10 @@
 #include "game/sprites.h"
 #include "game/ui_fonts.h"
 
-namespace wyrm {
+namespace game {
+
+// A table colour as Qt draws it.
+inline QColor ToColour(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 // The outlined lines of the game-over panel, drawn once per text, colour and
 // size: an outline takes 24 extra drawings of a large text, which would cost
@@ -47,4 +51,4 @@ QStringList HudLines(const RunDriver& d);
 void PaintPlayfield(QPainter& p, const RunDriver& d, int32_t fieldUnit, uint64_t tickMs, const Sprites& sprites,
                     const UiFonts& fonts, OverlayCache& cache);
 
-}  // namespace wyrm
+}  // namespace game

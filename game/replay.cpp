@@ -2,7 +2,7 @@
 
 #include "run_driver.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
 std::string At(size_t index, uint32_t time) {
@@ -49,4 +49,4 @@ ReplayReport ReplayTape(std::string_view entryTxid, const InputTape& tape) {
     return report;
 }
 
-}  // namespace wyrm
+}  // namespace game

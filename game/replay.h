@@ -12,7 +12,7 @@
 #include "run_state.h"
 #include "tape.h"
 
-namespace wyrm {
+namespace game {
 
 struct ReplayReport {
     RunState state;  // the state after the last entry
@@ -24,4 +24,4 @@ struct ReplayReport {
 
 ReplayReport ReplayTape(std::string_view entryTxid, const InputTape& tape);
 
-}  // namespace wyrm
+}  // namespace game

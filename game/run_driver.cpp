@@ -1,9 +1,9 @@
 #include "run_driver.h"
 
+#include "base/hash.h"
 #include "simulation.h"
-#include "wallet/hash.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
 bool Running(const RunDriver& d) { return d.phase == RunPhase::Playing && !d.state.paused && !d.state.over; }
@@ -13,7 +13,7 @@ uint64_t Elapsed(const RunDriver& d, uint64_t now) { return now > d.runStartTick
 }  // namespace
 
 uint32_t RunSeed(std::string_view enterTxid) {
-    const qx::Hash256 digest = qx::Sha256(TrimLower(enterTxid));
+    const base::Hash256 digest = base::Sha256(TrimLower(enterTxid));
     return static_cast<uint32_t>(digest[0]) | static_cast<uint32_t>(digest[1]) << 8 |
            static_cast<uint32_t>(digest[2]) << 16 | static_cast<uint32_t>(digest[3]) << 24;
 }
@@ -151,4 +151,4 @@ KeyOutcome HandleKey(RunDriver& d, GameKey key, bool down, HeldKeys physical, ui
     return out;
 }
 
-}  // namespace wyrm
+}  // namespace game

@@ -15,7 +15,7 @@
 #include "run_state.h"
 #include "tape.h"
 
-namespace wyrm {
+namespace game {
 
 enum class RunPhase : int { Idle = 0, Playing = 1, Finished = 2, Recorded = 3 };
 
@@ -91,4 +91,4 @@ bool TimerTick(RunDriver& d, HeldKeys physical, uint64_t now);
 // tape with the end marker and asks for recording. False unless playing.
 bool FinishRun(RunDriver& d);
 
-}  // namespace wyrm
+}  // namespace game

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-namespace wyrm {
+namespace game {
 
 inline constexpr int kRaiderRows = 5;
 inline constexpr int kRaiderCols = 8;
@@ -74,4 +74,4 @@ struct RunState {
 // The member initialisers above are the attract-screen values that hold
 // before the first run; `RunState{}` is that state.
 
-}  // namespace wyrm
+}  // namespace game

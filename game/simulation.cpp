@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace wyrm {
+namespace game {
 namespace {
 
 // ---- tunables ----------------------------------------------------------------
@@ -532,4 +532,4 @@ bool FireLaser(RunState& s, uint64_t t) {
     return true;
 }
 
-}  // namespace wyrm
+}  // namespace game

@@ -16,7 +16,7 @@
 #include "run_state.h"
 #include "tables.h"
 
-namespace wyrm {
+namespace game {
 
 void NewRun(RunState& s, uint32_t seed, int32_t cols, int32_t rows);
 void StartWave(RunState& s, uint64_t t);
@@ -37,4 +37,4 @@ int MissingBaseCells(const RunState& s, int base);
 // Uniform choice among n >= 1 values; the simulation's only use of the rng.
 uint32_t UniformIndex(std::mt19937& rng, uint32_t n);
 
-}  // namespace wyrm
+}  // namespace game

@@ -1,6 +1,6 @@
 #include "sprites.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
 QImage LoadImage(int id, int maxSize) {
@@ -23,4 +23,4 @@ Sprites LoadSprites() {
     return s;
 }
 
-}  // namespace wyrm
+}  // namespace game

@@ -8,7 +8,7 @@
 
 #include "game/tables.h"
 
-namespace wyrm {
+namespace game {
 
 inline constexpr int kEmblemImageId = 102;
 inline constexpr int kDragonImageId = 103;
@@ -25,4 +25,4 @@ struct Sprites {
 // that size. Needs a running QGuiApplication.
 Sprites LoadSprites();
 
-}  // namespace wyrm
+}  // namespace game

@@ -1,6 +1,6 @@
 #include "tables.h"
 
-namespace wyrm {
+namespace game {
 
 const WaveInfo kWaveTable[kWaveCycle] = {
     {0, 0, "AVAX"}, {0, 1, "DOT"},  {0, 2, "SOL"},  {0, 3, "ADA"},  {1, -1, "SWIFT SAT"},
@@ -31,4 +31,4 @@ const WaveInfo& WaveRow(int32_t wave) {
     return kWaveTable[(wave - 1) % kWaveCycle];
 }
 
-}  // namespace wyrm
+}  // namespace game

@@ -6,7 +6,7 @@
 
 #include "run_state.h"
 
-namespace wyrm {
+namespace game {
 
 inline constexpr int kWaveCycle = 15;
 
@@ -49,4 +49,4 @@ const WaveInfo& WaveRow(int32_t wave);
 
 inline bool BaseMaskSolid(int row, int col) { return kBaseMask[row][col] == '#'; }
 
-}  // namespace wyrm
+}  // namespace game

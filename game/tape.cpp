@@ -1,16 +1,18 @@
 #include "tape.h"
 
-#include "wallet/hash.h"
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/text.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
-void PutU16(qx::Bytes& out, uint16_t v) {
+void PutU16(base::Bytes& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void PutU32(qx::Bytes& out, uint32_t v) {
+void PutU32(base::Bytes& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
@@ -52,8 +54,8 @@ bool AppendTapeEntry(InputTape& tape, uint64_t time, int32_t code) {
     return true;
 }
 
-qx::Bytes SerializeTape(const InputTape& tape) {
-    qx::Bytes out;
+base::Bytes SerializeTape(const InputTape& tape) {
+    base::Bytes out;
     out.reserve(kTapeHeaderBytes + kTapeEntryBytes * tape.entries.size());
     out.push_back(kTapeSerialVersion);
     out.push_back(tape.format);
@@ -67,7 +69,7 @@ qx::Bytes SerializeTape(const InputTape& tape) {
     return out;
 }
 
-std::optional<InputTape> ParseSerializedTape(const qx::Bytes& bytes, std::string* error) {
+std::optional<InputTape> ParseSerializedTape(const base::Bytes& bytes, std::string* error) {
     auto fail = [&](const char* why) -> std::optional<InputTape> {
         if (error) *error = why;
         return std::nullopt;
@@ -96,18 +98,15 @@ std::string TrimLower(std::string_view text) {
     size_t begin = 0, end = text.size();
     while (begin < end && static_cast<uint8_t>(text[begin]) <= 32) ++begin;
     while (end > begin && static_cast<uint8_t>(text[end - 1]) <= 32) --end;
-    std::string out(text.substr(begin, end - begin));
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return base::LowerAscii(text.substr(begin, end - begin));
 }
 
 std::string TapeHash(std::string_view hex) {
     const std::string clean = TrimLower(hex);
-    const qx::Bytes bytes = qx::HexDecode(clean);
+    const base::Bytes bytes = base::HexDecode(clean);
     if (bytes.empty() && !clean.empty()) return {};
-    const qx::Hash256 digest = qx::Sha256(bytes.data(), bytes.size());
-    return qx::HexEncode(digest.data(), digest.size());
+    const base::Hash256 digest = base::Sha256(bytes.data(), bytes.size());
+    return base::HexEncode(digest.data(), digest.size());
 }
 
-}  // namespace wyrm
+}  // namespace game

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "wallet/hex.h"
+#include "base/bytes.h"
 
-namespace wyrm {
+namespace game {
 
 enum TapeCode : int32_t {
     kCodeLeftDown = 1,
@@ -49,9 +49,9 @@ void ResetTape(InputTape& tape, int32_t cols, int32_t rows);
 // Appends one entry; false (and nothing stored) once the tape is full.
 bool AppendTapeEntry(InputTape& tape, uint64_t time, int32_t code);
 
-qx::Bytes SerializeTape(const InputTape& tape);
+base::Bytes SerializeTape(const InputTape& tape);
 // Reads a serialised tape; on failure says why in *error.
-std::optional<InputTape> ParseSerializedTape(const qx::Bytes& bytes, std::string* error);
+std::optional<InputTape> ParseSerializedTape(const base::Bytes& bytes, std::string* error);
 
 // SHA-256 of a tape given as hex text, as 64 lower-case digits; the text is
 // trimmed of bytes 0..32 at both ends first. Text that is not whole bytes of
@@ -62,4 +62,4 @@ std::string TapeHash(std::string_view hex);
 // Removes bytes 0..32 from both ends and lower-cases ASCII letters.
 std::string TrimLower(std::string_view text);
 
-}  // namespace wyrm
+}  // namespace game

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace wyrm {
+namespace game {
 namespace {
 
 enum class Face { Sans, Serif, Mono };
@@ -44,4 +44,4 @@ UiFonts MakeUiFonts() {
     return f;
 }
 
-}  // namespace wyrm
+}  // namespace game

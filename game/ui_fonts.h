@@ -6,7 +6,7 @@
 
 #include <QFont>
 
-namespace wyrm {
+namespace game {
 
 struct UiFonts {
     QFont buttons;           // sans 18, regular: buttons and their drawn text
@@ -22,4 +22,4 @@ struct UiFonts {
 // Needs a running QGuiApplication.
 UiFonts MakeUiFonts();
 
-}  // namespace wyrm
+}  // namespace game

@@ -7,17 +7,17 @@
 namespace net {
 namespace {
 
-std::string ResolveEntry(const std::string& host, const cfg::Config& config) {
+std::string ResolveEntry(const std::string& host, const config::Config& config) {
     return host + ":" + std::to_string(config.platformPort) + ":" + config.platformAddress;
 }
 
 // An unconfigured host would match every URL and pin it to nowhere.
-bool CanPin(const cfg::Config& config) { return !config.platformHost.empty() && !config.platformAddress.empty(); }
+bool CanPin(const config::Config& config) { return !config.platformHost.empty() && !config.platformAddress.empty(); }
 
 }  // namespace
 
 curl_slist* PinPlatformHost(CURL* handle, const std::string& url) {
-    const cfg::Config& config = cfg::GetConfig();
+    const config::Config& config = config::GetConfig();
     if (!CanPin(config) || url.size() < config.platformHost.size() ||
         url.find(config.platformHost) == std::string::npos) {
         return nullptr;
@@ -35,7 +35,7 @@ curl_slist* PinPlatformHost(CURL* handle, const std::string& url) {
 }
 
 curl_slist* PinIdentityHost(CURL* handle) {
-    const cfg::Config& config = cfg::GetConfig();
+    const config::Config& config = config::GetConfig();
     if (!CanPin(config)) return nullptr;
     curl_slist* resolve = curl_slist_append(nullptr, ResolveEntry(config.platformHost, config).c_str());
     if (resolve) curl_easy_setopt(handle, CURLOPT_RESOLVE, resolve);
@@ -43,7 +43,7 @@ curl_slist* PinIdentityHost(CURL* handle) {
 }
 
 void TrustProfileCa(CURL* handle) {
-    const std::string& caFile = cfg::GetConfig().caFile;
+    const std::string& caFile = config::GetConfig().caFile;
     if (!caFile.empty() && ::access(caFile.c_str(), R_OK) == 0)
         curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
 }

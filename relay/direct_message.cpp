@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "base/bytes.h"
 #include "relay/ecies.h"
 #include "wallet/pairing/identity.h"
 #include "wallet/pairing/key_directory.h"
@@ -14,26 +15,26 @@ namespace relay {
 bool EncryptDirectMessage(const std::array<std::string, kMaxMessageParts>& parts, const std::string& senderHandle,
                           const std::string& recipientHandle, Json& record, std::string* error) {
     std::string ownPublic, ownPrivate;
-    const bool haveKeys = qx::OwnEncryptionKeys(&ownPublic, &ownPrivate, error);
+    const bool haveKeys = wallet::pairing::OwnEncryptionKeys(&ownPublic, &ownPrivate, error);
     // Encrypting needs the public half only.
-    qx::WipeString(ownPrivate);
+    wallet::WipeString(ownPrivate);
     if (!haveKeys) {
         if (error->empty()) *error = "could not load Satchel encryption keys";
         return false;
     }
-    qx::StoreEncryptionKey(senderHandle, ownPublic, static_cast<int64_t>(std::time(nullptr)));
+    wallet::pairing::StoreEncryptionKey(senderHandle, ownPublic, static_cast<int64_t>(std::time(nullptr)));
 
-    const std::string recipientKey = qx::LookupEncryptionKey(recipientHandle);
+    const std::string recipientKey = wallet::pairing::LookupEncryptionKey(recipientHandle);
     if (recipientKey.empty()) {
-        *error = "no encryption key on file for @" + qx::NormalizeHandle(recipientHandle) +
+        *error = "no encryption key on file for @" + wallet::pairing::NormalizeHandle(recipientHandle) +
                  ". They need to join a channel once with this version so their key is published.";
         return false;
     }
 
-    qx::Bytes key(kMessageKeyBytes);
+    base::Bytes key(kMessageKeyBytes);
     struct Wipe {
-        qx::Bytes& key;
-        ~Wipe() { qx::WipeBytes(key); }
+        base::Bytes& key;
+        ~Wipe() { wallet::WipeBytes(key); }
     } wipe{key};
     if (RAND_priv_bytes(key.data(), static_cast<int>(key.size())) != 1) {
         *error = "RNG failed";

@@ -8,7 +8,8 @@
 #include <array>
 #include <memory>
 
-#include "wallet/hash.h"
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/keys.h"
 #include "wallet/openssl_util.h"
 #include "wallet/wipe.h"
@@ -16,7 +17,7 @@
 namespace relay {
 namespace {
 
-using namespace qx::ossl;
+using namespace wallet::ossl;
 
 constexpr char kMagic[] = "BIE1";
 constexpr int kEphemeralDraws = 8;
@@ -34,7 +35,7 @@ struct Secret {
 };
 
 bool CbcEncrypt(const EVP_CIPHER* cipher, const uint8_t* key, const uint8_t* iv, const uint8_t* data, size_t size,
-                qx::Bytes& out) {
+                base::Bytes& out) {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_EncryptInit_ex2(ctx.get(), cipher, key, iv, nullptr) != 1) return false;
     const size_t start = out.size();
@@ -48,12 +49,12 @@ bool CbcEncrypt(const EVP_CIPHER* cipher, const uint8_t* key, const uint8_t* iv,
 }
 
 // Recipient key text as bytes: blanks removed, "0x" dropped, either case.
-qx::Bytes RecipientKeyBytes(const std::string& text) {
+base::Bytes RecipientKeyBytes(const std::string& text) {
     std::string digits;
     for (char c : text)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') digits += c;
     if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
-    return qx::HexDecode(digits);
+    return base::HexDecode(digits);
 }
 
 // A random scalar in [1, n-1]; false when the random source fails or every
@@ -70,7 +71,7 @@ bool DrawEphemeral(const EC_GROUP* group, Secret<32>& k) {
 }
 
 // S = k * R, compressed.
-bool SharedPoint(const EC_GROUP* group, const qx::Bytes& recipient, const Secret<32>& k, Secret<33>& shared) {
+bool SharedPoint(const EC_GROUP* group, const base::Bytes& recipient, const Secret<32>& k, Secret<33>& shared) {
     BnCtx ctx(BN_CTX_secure_new());
     Point r(EC_POINT_new(group)), s(EC_POINT_new(group));
     Bn scalar = SecretBn();
@@ -86,15 +87,15 @@ bool SharedPoint(const EC_GROUP* group, const qx::Bytes& recipient, const Secret
 
 }  // namespace
 
-bool EciesEncryptHex(const qx::Bytes& plaintext, const std::string& recipientPublicKeyHex, std::string* out) {
-    const qx::Bytes recipient = RecipientKeyBytes(recipientPublicKeyHex);
+bool EciesEncryptHex(const base::Bytes& plaintext, const std::string& recipientPublicKeyHex, std::string* out) {
+    const base::Bytes recipient = RecipientKeyBytes(recipientPublicKeyHex);
     if (recipient.size() != 33 && recipient.size() != 65) return false;
     Group group = Secp256k1();
     if (!group) return false;
 
     Secret<32> k;
     if (!DrawEphemeral(group.get(), k)) return false;
-    const std::optional<qx::PublicKeyBytes> ephemeral = qx::PublicKeyOf(k.bytes.data());
+    const std::optional<wallet::PublicKeyBytes> ephemeral = wallet::PublicKeyOf(k.bytes.data());
     Secret<33> shared;
     if (!ephemeral || !SharedPoint(group.get(), recipient, k, shared)) return false;
 
@@ -105,7 +106,7 @@ bool EciesEncryptHex(const qx::Bytes& plaintext, const std::string& recipientPub
         hashSize != h.bytes.size())
         return false;
 
-    qx::Bytes message(kMagic, kMagic + 4);
+    base::Bytes message(kMagic, kMagic + 4);
     message.insert(message.end(), ephemeral->begin(), ephemeral->end());
     if (!CbcEncrypt(EVP_aes_128_cbc(), h.bytes.data() + 16, h.bytes.data(), plaintext.data(), plaintext.size(),
                     message))
@@ -117,19 +118,19 @@ bool EciesEncryptHex(const qx::Bytes& plaintext, const std::string& recipientPub
         tagSize != tag.size())
         return false;
     message.insert(message.end(), tag.begin(), tag.end());
-    *out = qx::HexEncode(message);
+    *out = base::HexEncode(message);
     return true;
 }
 
-std::string AesCbcEncryptHex(const std::string& plaintext, const qx::Bytes& key32) {
+std::string AesCbcEncryptHex(const std::string& plaintext, const base::Bytes& key32) {
     if (key32.size() != 32) return {};
     std::array<uint8_t, 16> iv{};
     if (RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1) return {};
-    qx::Bytes out(iv.begin(), iv.end());
+    base::Bytes out(iv.begin(), iv.end());
     if (!CbcEncrypt(EVP_aes_256_cbc(), key32.data(), iv.data(), reinterpret_cast<const uint8_t*>(plaintext.data()),
                     plaintext.size(), out))
         return {};
-    return qx::HexEncode(out);
+    return base::HexEncode(out);
 }
 
 }  // namespace relay

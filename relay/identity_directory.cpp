@@ -3,6 +3,9 @@
 #include <map>
 #include <mutex>
 
+#include "base/bytes.h"
+#include "base/json_members.h"
+#include "base/text.h"
 #include "config/config.h"
 #include "net/fetch.h"
 #include "relay/fields.h"
@@ -30,25 +33,26 @@ KeyCache& TheCache() {
 
 // The directory's key for `name`, or empty text.
 std::string FetchKey(const std::string& name, const std::string& host) {
-    const std::optional<Json> reply = net::FetchIdentityJson(cfg::PlatformUrl("/api/bsvalias/id/" + name + "@" + host));
+    const std::optional<Json> reply =
+        net::FetchIdentityJson(config::PlatformUrl("/api/bsvalias/id/" + name + "@" + host));
     if (!reply) return {};
-    const std::string text = StringField(*reply, "pubkey", "publicKey");
-    const std::optional<qx::Bytes> key = text.empty() ? std::nullopt : DecodeKeyHex(text);
-    return key ? qx::HexEncode(*key) : std::string();
+    const std::string text = base::StringMember(*reply, "pubkey", "publicKey");
+    const std::optional<base::Bytes> key = text.empty() ? std::nullopt : DecodeKeyHex(text);
+    return key ? base::HexEncode(*key) : std::string();
 }
 
 }  // namespace
 
 std::string LookupIdentityKey(const std::string& actor, const std::string& paymail) {
-    const std::string name = LowerBytes(NormalizeIdentity(actor));
+    const std::string name = base::LowerAscii(NormalizeIdentity(actor));
     if (name.empty()) return {};
-    const std::string& host = cfg::GetConfig().platformHost;
+    const std::string& host = config::GetConfig().platformHost;
     if (!paymail.empty()) {
         const size_t at = paymail.find('@');
-        const std::string local = LowerBytes(NormalizeIdentity(paymail.substr(0, at)));
+        const std::string local = base::LowerAscii(NormalizeIdentity(paymail.substr(0, at)));
         const std::string domain = at == std::string::npos ? std::string() : paymail.substr(at + 1);
         // A paymail of this very name must be on the platform's own domain.
-        if (local == name && LowerBytes(domain) != host) return {};
+        if (local == name && base::LowerAscii(domain) != host) return {};
     }
 
     const std::string cacheKey = name + "@" + host;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/text.h"
 #include "relay/fields.h"
-#include "wallet/hash.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
 #include "wallet/openssl_util.h"
@@ -13,24 +15,24 @@
 namespace relay {
 namespace {
 
-using namespace qx::ossl;
+using namespace wallet::ossl;
 
 constexpr char kMagic[] = "Bitcoin Signed Message:\n";
 
 // The signed-message digest for a text of any length (the wallet's signer
 // stops at 65535 bytes; a reader has no such limit).
-qx::Hash256 SignedMessageDigest(const std::string& text) {
-    qx::Bytes buffer;
+base::Hash256 SignedMessageDigest(const std::string& text) {
+    base::Bytes buffer;
     buffer.reserve(1 + sizeof kMagic + 9 + text.size());
     buffer.push_back(static_cast<uint8_t>(sizeof kMagic - 1));
     buffer.insert(buffer.end(), kMagic, kMagic + sizeof kMagic - 1);
-    qx::AppendCompactSize(buffer, text.size());
+    wallet::AppendCompactSize(buffer, text.size());
     buffer.insert(buffer.end(), text.begin(), text.end());
-    return qx::Sha256d(buffer.data(), buffer.size());
+    return base::Sha256d(buffer.data(), buffer.size());
 }
 
 // The compressed form of a 33- or 65-byte key that lies on the curve.
-std::optional<qx::Bytes> CompressedKey(const qx::Bytes& key) {
+std::optional<base::Bytes> CompressedKey(const base::Bytes& key) {
     if (key.size() != 33 && key.size() != 65) return std::nullopt;
     Group group = Secp256k1();
     BnCtx ctx(BN_CTX_new());
@@ -38,7 +40,7 @@ std::optional<qx::Bytes> CompressedKey(const qx::Bytes& key) {
     if (!ctx || !point || EC_POINT_oct2point(group.get(), point.get(), key.data(), key.size(), ctx.get()) != 1)
         return std::nullopt;
     if (key.size() == 33) return key;
-    qx::Bytes out(33);
+    base::Bytes out(33);
     if (EC_POINT_point2oct(group.get(), point.get(), POINT_CONVERSION_COMPRESSED, out.data(), out.size(), ctx.get()) !=
         out.size())
         return std::nullopt;
@@ -51,16 +53,16 @@ bool IsBase64Letter(char c) {
 
 }  // namespace
 
-std::optional<qx::Bytes> DecodeKeyHex(std::string_view text) {
-    std::string digits = TrimSpace(text);
+std::optional<base::Bytes> DecodeKeyHex(std::string_view text) {
+    std::string digits = base::TrimSpace(text);
     if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
     if (digits.empty() || digits.size() % 2 != 0) return std::nullopt;
-    qx::Bytes bytes = qx::HexDecode(digits);
+    base::Bytes bytes = base::HexDecode(digits);
     if (bytes.size() * 2 != digits.size()) return std::nullopt;
     return bytes;
 }
 
-std::optional<qx::Bytes> DecodeBase64Lenient(std::string_view text) {
+std::optional<base::Bytes> DecodeBase64Lenient(std::string_view text) {
     std::string letters;
     letters.reserve(text.size());
     for (char c : text) {
@@ -70,30 +72,30 @@ std::optional<qx::Bytes> DecodeBase64Lenient(std::string_view text) {
     }
     if (letters.empty() || letters.size() % 4 == 1) return std::nullopt;
     while (letters.size() % 4 != 0) letters += '=';
-    qx::Bytes bytes = qx::Base64Decode(letters);
+    base::Bytes bytes = wallet::Base64Decode(letters);
     if (bytes.empty()) return std::nullopt;
     return bytes;
 }
 
 bool VerifyMessageSignature(const std::string& text, const std::string& publicKeyHex,
                             const std::string& signatureBase64) {
-    const std::optional<qx::Bytes> key = DecodeKeyHex(publicKeyHex);
-    const std::optional<qx::Bytes> compressed = key ? CompressedKey(*key) : std::nullopt;
-    const std::optional<qx::Bytes> signature = DecodeBase64Lenient(signatureBase64);
+    const std::optional<base::Bytes> key = DecodeKeyHex(publicKeyHex);
+    const std::optional<base::Bytes> compressed = key ? CompressedKey(*key) : std::nullopt;
+    const std::optional<base::Bytes> signature = DecodeBase64Lenient(signatureBase64);
     if (!compressed || !signature || (signature->size() != 64 && signature->size() != 65)) return false;
 
-    qx::RawSignature raw;
+    wallet::RawSignature raw;
     const auto rs = signature->end() - 64;  // a 65-byte form starts with a header byte
     std::copy(rs, rs + 32, raw.r.begin());
     std::copy(rs + 32, rs + 64, raw.s.begin());
-    const qx::Bytes der = qx::EncodeDerSignature(raw);
+    const base::Bytes der = wallet::EncodeDerSignature(raw);
     if (der.empty()) return false;
 
-    const std::array<qx::Hash256, 3> digests = {
-        SignedMessageDigest(text), qx::Sha256(text),
-        qx::Sha256d(reinterpret_cast<const uint8_t*>(text.data()), text.size())};
+    const std::array<base::Hash256, 3> digests = {
+        SignedMessageDigest(text), base::Sha256(text),
+        base::Sha256d(reinterpret_cast<const uint8_t*>(text.data()), text.size())};
     return std::any_of(digests.begin(), digests.end(),
-                       [&](const qx::Hash256& digest) { return qx::VerifyDigest(*compressed, digest, der); });
+                       [&](const base::Hash256& digest) { return wallet::VerifyDigest(*compressed, digest, der); });
 }
 
 }  // namespace relay

@@ -3,6 +3,9 @@
 #include <ctime>
 #include <mutex>
 
+#include "base/bytes.h"
+#include "base/json_members.h"
+#include "base/text.h"
 #include "config/config.h"
 #include "relay/canonical.h"
 #include "relay/identity_directory.h"
@@ -19,13 +22,13 @@ namespace {
 constexpr const char* kWebDropped[] = {"actor",     "paymail",   "ts",       "protocol", "location", "channel",
                                        "site_addr", "site_sats", "fee_addr", "fee_sats", "pubkey",   "sig"};
 
-std::string PublicKeyOf(const Json& record) { return StringField(record, "pubkey", "publicKey"); }
-std::string SignatureOf(const Json& record) { return StringField(record, "sig", "signature"); }
+std::string PublicKeyOf(const Json& record) { return base::StringMember(record, "pubkey", "publicKey"); }
+std::string SignatureOf(const Json& record) { return base::StringMember(record, "sig", "signature"); }
 
 bool CheckWebSignature(const Json& record) {
-    if (StringField(record, "handle").empty() || PublicKeyOf(record).empty() || SignatureOf(record).empty() ||
-        StringField(record, "origin").empty() || StringField(record, "path").empty() ||
-        StringField(record, "nonce").empty())
+    if (base::StringMember(record, "handle").empty() || PublicKeyOf(record).empty() || SignatureOf(record).empty() ||
+        base::StringMember(record, "origin").empty() || base::StringMember(record, "path").empty() ||
+        base::StringMember(record, "nonce").empty())
         return false;
     return VerifyMessageSignature(CanonicalMessage(record), PublicKeyOf(record), SignatureOf(record));
 }
@@ -38,11 +41,11 @@ bool IsSelfAddressed(const std::string& type) {
 }  // namespace
 
 std::string CurrentAlias() {
-    std::lock_guard<std::mutex> lock(qx::WalletMutex());
-    qx::WalletState& wallet = qx::ProcessWallet();
-    if (!qx::LoadWallet(wallet)) return {};
-    qx::RefreshPaymailName(wallet, false);
-    return qx::NormalizeAlias(wallet.paymail);
+    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+    wallet::WalletState& wallet = wallet::ProcessWallet();
+    if (!wallet::LoadWallet(wallet)) return {};
+    wallet::pairing::RefreshPaymailName(wallet, false);
+    return wallet::pairing::NormalizeAlias(wallet.paymail);
 }
 
 bool SignRecord(Json& record, std::string* error) {
@@ -52,22 +55,22 @@ bool SignRecord(Json& record, std::string* error) {
         return false;
     }
     if (!record.is_object()) record = Json::object();
-    if (IsWebType(StringField(record, "type"))) {
+    if (IsWebType(base::StringMember(record, "type"))) {
         record["handle"] = alias;
         for (const char* key : kWebDropped) record.erase(key);
     } else {
         record["actor"] = alias;
-        record["paymail"] = alias + "@" + cfg::GetConfig().paymailDomain;
+        record["paymail"] = alias + "@" + config::GetConfig().paymailDomain;
         const auto ts = record.find("ts");
         if (ts == record.end() || !ts->is_number()) record["ts"] = static_cast<int64_t>(std::time(nullptr));
     }
 
     std::string publicKey, signature;
-    if (!qx::IdentitySign(CanonicalMessage(record), &publicKey, &signature, error)) return false;
+    if (!wallet::pairing::IdentitySign(CanonicalMessage(record), &publicKey, &signature, error)) return false;
     record["pubkey"] = publicKey;
     record["sig"] = signature;
     if (!VerifyRecord(record)) {
-        *error = "identity signature did not verify against " + cfg::GetConfig().platformHost + " PKI";
+        *error = "identity signature did not verify against " + config::GetConfig().platformHost + " PKI";
         return false;
     }
     return true;
@@ -75,33 +78,35 @@ bool SignRecord(Json& record, std::string* error) {
 
 bool CheckRecordSignature(const Json& record) {
     if (!record.is_object()) return false;
-    const std::string rawType = StringField(record, "type");
+    const std::string rawType = base::StringMember(record, "type");
     if (IsWebType(rawType)) return CheckWebSignature(record);
 
-    const std::string protocol = StringField(record, "protocol");
+    const std::string protocol = base::StringMember(record, "protocol");
     if (protocol != kProtocol && protocol != kArtProtocol) return false;
-    std::string channel = StringField(record, "channel");
-    if (channel.empty()) channel = StringField(record, "location");
-    const std::string type = TrimSpace(rawType);
-    const std::string handle = StringField(record, "handle");
-    const std::string actor = StringField(record, "actor");
+    std::string channel = base::StringMember(record, "channel");
+    if (channel.empty()) channel = base::StringMember(record, "location");
+    const std::string type = base::TrimSpace(rawType);
+    const std::string handle = base::StringMember(record, "handle");
+    const std::string actor = base::StringMember(record, "actor");
     const std::string publicKey = PublicKeyOf(record);
     const std::string signature = SignatureOf(record);
     if (type.empty() || handle.empty() || actor.empty() || publicKey.empty() || signature.empty()) return false;
     if (channel.empty() && type != "whisper") return false;
-    if (IsSelfAddressed(type) && LowerBytes(NormalizeIdentity(actor)) != LowerBytes(NormalizeIdentity(handle)))
+    if (IsSelfAddressed(type) &&
+        base::LowerAscii(NormalizeIdentity(actor)) != base::LowerAscii(NormalizeIdentity(handle)))
         return false;
-    if (IntField(record, "ts") < 1) return false;
+    if (base::LooseIntegerMember(record, "ts") < 1) return false;
     return VerifyMessageSignature(CanonicalMessage(record), publicKey, signature);
 }
 
 bool CheckRecordWriter(const Json& record) {
-    const std::optional<qx::Bytes> key = DecodeKeyHex(PublicKeyOf(record));
+    const std::optional<base::Bytes> key = DecodeKeyHex(PublicKeyOf(record));
     if (!key) return false;
-    const std::string signer = qx::HexEncode(*key);
-    const std::string published = IsWebType(StringField(record, "type"))
-                                      ? LookupIdentityKey(StringField(record, "handle"), "")
-                                      : LookupIdentityKey(StringField(record, "actor"), StringField(record, "paymail"));
+    const std::string signer = base::HexEncode(*key);
+    const std::string published =
+        IsWebType(base::StringMember(record, "type"))
+            ? LookupIdentityKey(base::StringMember(record, "handle"), "")
+            : LookupIdentityKey(base::StringMember(record, "actor"), base::StringMember(record, "paymail"));
     return !published.empty() && published == signer;
 }
 

@@ -36,7 +36,7 @@ int CmdBalance(int argc, char** argv) {
     const std::string id = ChooseWallet(args->Option("wallet"), &error);
     if (id.empty()) return Complain(error, kFailExit);
     if (!UseAsProcessWallet(id, &error)) return Complain(error, kFailExit);
-    const qx::WalletStatus status = qx::RefreshWalletStatus();
+    const wallet::WalletStatus status = wallet::RefreshWalletStatus();
     if (!status.data)
         return Complain("no coin list could be had from the explorer; is the network reachable?", kFailExit);
     const nlohmann::json out = {{"address", status.address}, {"sats", status.balance}};

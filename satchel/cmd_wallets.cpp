@@ -48,26 +48,26 @@ int CmdCreate(int argc, char** argv) {
     if (restore) {
         std::string& given = args->options["mnemonic"];
         words = given == "-" ? ReadWordsFromStdin() : given;
-        qx::WipeString(given);
+        wallet::WipeString(given);
     }
     if (!args->positional.empty()) return Complain("create takes no words other than its options", kUsageExit);
     if (restore && args->flags.count("show-words"))
         return Complain("--show-words shows new words only; restored words are already known", kUsageExit);
-    if (!restore) words = qx::NewMnemonic();
+    if (!restore) words = wallet::NewMnemonic();
     if (words.empty())
         return Complain(restore ? kBadWords : "the random number generator failed; nothing was created",
                         restore ? kUsageExit : kFailExit);
 
     const NewWallet made = CreateWallet(args->Option("name"), words);
     if (!made.error.empty()) {
-        qx::WipeString(words);
+        wallet::WipeString(words);
         return Complain(made.error, made.error == kBadWords ? kUsageExit : kFailExit);
     }
     std::printf("%s\n", made.id.c_str());
     // Shown once, because a person asked; never kept anywhere but the wallet file.
     if (args->flags.count("show-words")) std::printf("%s\n", words.c_str());
     std::fflush(stdout);
-    qx::WipeString(words);
+    wallet::WipeString(words);
     return 0;
 }
 

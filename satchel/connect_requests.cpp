@@ -9,6 +9,7 @@
 #include <thread>
 #include <tuple>
 
+#include "base/json_members.h"
 #include "platform/files.h"
 #include "satchel/wallet_book.h"
 #include "wallet/pairing/connect.h"
@@ -19,18 +20,18 @@ namespace {
 
 constexpr std::string_view kRequestSuffix = ".req.json";
 
-std::string ConnectFolder() { return qx::DataFolder() + "/connect"; }
+std::string ConnectFolder() { return wallet::pairing::DataFolder() + "/connect"; }
 std::string ReplyPath(const std::string& id) { return ConnectFolder() + "/" + id + ".rep.json"; }
 
 // The reply is written under a name of its own and then linked to its real
 // name: the app never sees half a reply, and when two answers race (the
 // window and "satchel watch") the first one stands.
 std::string WriteReply(const std::string& requestId, const nlohmann::json& reply) {
-    if (!qx::IsSafeWalletId(requestId)) return "the request id " + requestId + " is not a plain name";
+    if (!wallet::pairing::IsSafeWalletId(requestId)) return "the request id " + requestId + " is not a plain name";
     const std::string path = ReplyPath(requestId);
     if (platform::PathExists(path)) return "the request " + requestId + " has been answered already";
     const std::string temp = path + "." + std::to_string(::getpid()) + ".part";
-    if (!qx::WriteJsonFile(temp, reply))
+    if (!wallet::pairing::WriteJsonFile(temp, reply))
         return "could not write the reply in " + ConnectFolder() + ": check that the folder is writable";
     const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
     const int linkError = errno;
@@ -52,9 +53,9 @@ std::vector<ConnectRequest> PendingRequests() {
         if (name.size() <= kRequestSuffix.size() || !name.ends_with(kRequestSuffix)) continue;
         const std::string id = name.substr(0, name.size() - kRequestSuffix.size());
         if (platform::PathExists(ReplyPath(id))) continue;
-        const nlohmann::json request = qx::ReadJsonFile(file.path().string());
+        const nlohmann::json request = wallet::pairing::ReadJsonFile(file.path().string());
         if (!request.is_object()) continue;
-        ConnectRequest r{id, qx::JsonText(request, "app"), qx::JsonText(request, "instance")};
+        ConnectRequest r{id, base::StringMember(request, "app"), base::StringMember(request, "instance")};
         if (const auto ts = request.find("ts"); ts != request.end() && ts->is_number_integer())
             r.ts = ts->get<int64_t>();
         if (r.ts < oldest) continue;

@@ -13,10 +13,10 @@
 namespace satchel {
 
 bool UseAsProcessWallet(const std::string& id, std::string* error) {
-    std::lock_guard<std::mutex> lock(qx::WalletMutex());
-    qx::WalletState& wallet = qx::ProcessWallet();
-    qx::UnloadWallet(wallet);
-    if (qx::LoadWalletFile(WalletPath(id), wallet, id)) return true;
+    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+    wallet::WalletState& wallet = wallet::ProcessWallet();
+    wallet::UnloadWallet(wallet);
+    if (wallet::LoadWalletFile(WalletPath(id), wallet, id)) return true;
     *error = "wallet " + id + " would not load: its file " + WalletPath(id) + " is missing or damaged";
     return false;
 }
@@ -24,24 +24,25 @@ bool UseAsProcessWallet(const std::string& id, std::string* error) {
 std::string ClaimWalletOnHost(const std::string& id) {
     std::string error;
     if (!UseAsProcessWallet(id, &error)) return error;
-    qx::HostClaim claim;
+    wallet::pairing::HostClaim claim;
     {
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        const qx::WalletState& w = qx::ProcessWallet();
-        claim = {qx::NormalizeAlias(w.paymail), w.identityPublicKey, w.receiveAddress, w.ordAvatar, w.ordinalsAddress};
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        const wallet::WalletState& w = wallet::ProcessWallet();
+        claim = {wallet::pairing::NormalizeAlias(w.paymail), w.identityPublicKey, w.receiveAddress, w.ordAvatar,
+                 w.ordinalsAddress};
     }
     if (claim.alias.empty()) return "the wallet has no paymail name yet: give it one first";
     // Signing takes the wallet mutex itself.
-    return qx::ClaimOnHost(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress);
+    return wallet::pairing::ClaimOnHost(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress);
 }
 
 std::string FundFromFaucet(const std::string& address, int64_t sats, std::string* error) {
-    if (cfg::GetConfig().profile != "devnet") {
-        *error = "the faucet exists only on the devnet; this satchel was built for " + cfg::GetConfig().profile;
+    if (config::GetConfig().profile != "devnet") {
+        *error = "the faucet exists only on the devnet; this satchel was built for " + config::GetConfig().profile;
         return {};
     }
     const nlohmann::json body = {{"address", address}, {"sats", sats}};
-    const net::HttpReply reply = net::HttpPostJson(cfg::PlatformUrl("/devnet/fund"), body.dump(), 25, 2);
+    const net::HttpReply reply = net::HttpPostJson(config::PlatformUrl("/devnet/fund"), body.dump(), 25, 2);
     if (!reply.ok) {
         *error = "the devnet faucet did not pay (" + reply.error + "); is orbweave-devnet running?";
         return {};

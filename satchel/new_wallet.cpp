@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/json_members.h"
 #include "platform/files.h"
 #include "satchel/wallet_book.h"
 #include "wallet/mnemonic.h"
@@ -18,7 +19,7 @@ namespace {
 
 bool Listed(const nlohmann::json& registry, const std::string& id) {
     for (const nlohmann::json& entry : registry["wallets"])
-        if (qx::JsonText(entry, "id") == id) return true;
+        if (base::StringMember(entry, "id") == id) return true;
     return false;
 }
 
@@ -27,9 +28,9 @@ bool Listed(const nlohmann::json& registry, const std::string& id) {
 // share a folder, or one would overwrite the other's words. Caller holds the
 // registry lock.
 std::string ClaimWalletFolder(const nlohmann::json& registry) {
-    const std::string root = qx::DataFolder() + "/wallets";
+    const std::string root = wallet::pairing::DataFolder() + "/wallets";
     platform::MakeFolders(root);
-    long long stamp = std::stoll(qx::NewTimeId().substr(1));
+    long long stamp = std::stoll(wallet::pairing::NewTimeId().substr(1));
     for (int attempt = 0; attempt < 1000; ++attempt, ++stamp) {
         const std::string id = "w" + std::to_string(stamp);
         if (Listed(registry, id)) continue;
@@ -59,21 +60,23 @@ std::string CanonicalWords(const std::string& words) {
 
 NewWallet CreateWallet(const std::string& name, const std::string& words) {
     LoadedWallet wallet;
-    qx::WalletState& w = wallet.state;
+    wallet::WalletState& w = wallet.state;
     w.mnemonic = CanonicalWords(words);
-    if (!qx::ValidateMnemonic(w.mnemonic)) return {{}, kBadWords};
+    if (!wallet::ValidateMnemonic(w.mnemonic)) return {{}, kBadWords};
     w.hd = true;
     w.recv = {};
     w.show = 0;
-    if (!qx::RefreshDerivedKeys(w)) return {{}, "could not derive the wallet's keys from those words"};
+    if (!wallet::RefreshDerivedKeys(w)) return {{}, "could not derive the wallet's keys from those words"};
 
-    qx::RegistryGuard guard;
-    nlohmann::json registry = qx::LoadRegistry();
+    wallet::pairing::RegistryGuard guard;
+    nlohmann::json registry = wallet::pairing::LoadRegistry();
     const std::string id = ClaimWalletFolder(registry);
     if (id.empty())
-        return {{}, "could not make a wallet folder in " + qx::DataFolder() + "/wallets: check that it is writable"};
+        return {{},
+                "could not make a wallet folder in " + wallet::pairing::DataFolder() +
+                    "/wallets: check that it is writable"};
     const std::string path = WalletPath(id);
-    if (!qx::SaveWalletFile(path, w)) {
+    if (!wallet::SaveWalletFile(path, w)) {
         ::rmdir(platform::ParentFolder(path).c_str());
         return {{}, "could not write " + path + ": check that the data folder is writable and the disk not full"};
     }
@@ -82,9 +85,9 @@ NewWallet CreateWallet(const std::string& name, const std::string& words) {
     registry["active"] = id;
     // The wallet file stays even when the list cannot be written: it holds
     // the only copy of the words.
-    if (!qx::SaveRegistry(registry))
+    if (!wallet::pairing::SaveRegistry(registry))
         return {{},
-                "the wallet was written to " + path + " but the wallet list " + qx::DataFolder() +
+                "the wallet was written to " + path + " but the wallet list " + wallet::pairing::DataFolder() +
                     "/wallets.json could not be updated: check that the data folder is writable"};
     return {id, {}};
 }

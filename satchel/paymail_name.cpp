@@ -7,16 +7,16 @@
 namespace satchel {
 
 std::string SetWalletPaymail(const std::string& walletId, const std::string& alias) {
-    const std::string label = qx::NormalizePaymailLabel(alias);
+    const std::string label = wallet::pairing::NormalizePaymailLabel(alias);
     if (label.empty()) return "need a paymail name (letters, numbers, _ - .)";
     LoadedWallet wallet;
     std::string error;
     if (!LoadWalletById(walletId, wallet, true, &error)) return error;
-    qx::WalletState& w = wallet.state;
+    wallet::WalletState& w = wallet.state;
     w.paymail = label;
-    error = qx::ClaimPaymailName(w, w.identityPublicKey, w.receiveAddress);
+    error = wallet::pairing::ClaimPaymailName(w, w.identityPublicKey, w.receiveAddress);
     if (!error.empty()) return error;
-    if (!qx::SaveWalletFile(WalletPath(walletId), w))
+    if (!wallet::SaveWalletFile(WalletPath(walletId), w))
         return "the name is claimed but " + WalletPath(walletId) + " could not be written: check that it is writable";
     return {};
 }

@@ -1,5 +1,6 @@
 #include "wallet_book.h"
 
+#include "base/json_members.h"
 #include "wallet/pairing/connect.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/registry.h"
@@ -14,17 +15,17 @@ WalletBook ReadWalletBook() {
     {
         // The list and "active" in one reading; the wallet files after the
         // lock is given back, so the game never waits on them.
-        qx::RegistryGuard guard;
-        active = qx::JsonText(qx::LoadRegistry(), "active");
-        listed = qx::ListWallets();
+        wallet::pairing::RegistryGuard guard;
+        active = base::StringMember(wallet::pairing::LoadRegistry(), "active");
+        listed = wallet::pairing::ListWallets();
     }
     for (const auto& [id, name] : listed) {
         WalletEntry entry;
         entry.id = id;
         entry.name = name;
         // An id that is not a plain name would point outside the wallets folder.
-        if (qx::IsSafeWalletId(id)) {
-            const qx::WalletSummary info = qx::WalletFileInfo(WalletPath(id));
+        if (wallet::pairing::IsSafeWalletId(id)) {
+            const wallet::WalletSummary info = wallet::WalletFileInfo(WalletPath(id));
             entry.address = info.address;
             entry.paymail = info.paymail;
             entry.hd = info.hd;
@@ -35,7 +36,9 @@ WalletBook ReadWalletBook() {
     return book;
 }
 
-std::string WalletPath(const std::string& id) { return qx::DataFolder() + "/wallets/" + id + "/wallet.json"; }
+std::string WalletPath(const std::string& id) {
+    return wallet::pairing::DataFolder() + "/wallets/" + id + "/wallet.json";
+}
 
 std::string ChooseWallet(const std::string& requested, std::string* error) {
     const WalletBook book = ReadWalletBook();
@@ -53,14 +56,14 @@ std::string ChooseWallet(const std::string& requested, std::string* error) {
     return {};
 }
 
-LoadedWallet::~LoadedWallet() { qx::UnloadWallet(state); }
+LoadedWallet::~LoadedWallet() { wallet::UnloadWallet(state); }
 
 bool LoadWalletById(const std::string& id, LoadedWallet& wallet, bool needHd, std::string* error) {
-    if (!qx::IsSafeWalletId(id)) {
+    if (!wallet::pairing::IsSafeWalletId(id)) {
         *error = "the wallet id " + id + " is not a plain name";
         return false;
     }
-    if (!qx::LoadWalletFile(WalletPath(id), wallet.state)) {
+    if (!wallet::LoadWalletFile(WalletPath(id), wallet.state)) {
         *error = "wallet " + id + " would not load: its file " + WalletPath(id) +
                  " is missing or damaged; restore the wallet from its words";
         return false;

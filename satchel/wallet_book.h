@@ -38,7 +38,7 @@ std::string ChooseWallet(const std::string& requested, std::string* error);
 
 // A wallet read from its file; its secrets are wiped when it goes out of scope.
 struct LoadedWallet {
-    qx::WalletState state;
+    wallet::WalletState state;
     LoadedWallet() = default;
     ~LoadedWallet();
     LoadedWallet(const LoadedWallet&) = delete;

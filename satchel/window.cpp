@@ -34,8 +34,6 @@ const char* const kPickWallet = "Select a wallet in the list first, then set its
 const char* const kNoWalletToApprove =
     "There is no wallet to approve with. Create or restore a wallet first, then approve.";
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // Best effort: overwrite a QString that held recovery words before it goes.
 void WipeQString(QString& text) {
     std::fill(text.begin(), text.end(), QChar(u' '));
@@ -43,7 +41,7 @@ void WipeQString(QString& text) {
 }
 
 void Warn(QWidget* parent, const QString& what, const std::string& why) {
-    QMessageBox::warning(parent, kTitle, what + "\n\n" + Q(why) + ".");
+    QMessageBox::warning(parent, kTitle, what + "\n\n" + QString::fromStdString(why) + ".");
 }
 
 }  // namespace
@@ -116,11 +114,11 @@ void SatchelWindow::ShowWallets() {
     for (size_t i = 0; i < book_.wallets.size(); ++i) {
         const WalletEntry& w = book_.wallets[i];
         const int row = static_cast<int>(i);
-        auto* name = new QTableWidgetItem(Q(w.name) + (w.id == book_.active ? " (active)" : ""));
-        name->setData(Qt::UserRole, Q(w.id));
+        auto* name = new QTableWidgetItem(QString::fromStdString(w.name) + (w.id == book_.active ? " (active)" : ""));
+        name->setData(Qt::UserRole, QString::fromStdString(w.id));
         wallets_->setItem(row, 0, name);
-        wallets_->setItem(row, 1, new QTableWidgetItem(Q(w.address)));
-        wallets_->setItem(row, 2, new QTableWidgetItem(Q(w.paymail)));
+        wallets_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(w.address)));
+        wallets_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(w.paymail)));
         if (w.id == selected) wallets_->selectRow(row);
     }
 }
@@ -130,9 +128,9 @@ void SatchelWindow::FillWalletChoice(QComboBox* box) const {
     box->clear();
     for (const WalletEntry& w : book_.wallets) {
         const std::string label = w.paymail.empty() ? w.name : w.name + " - " + w.paymail;
-        box->addItem(Q(label), Q(w.id));
+        box->addItem(QString::fromStdString(label), QString::fromStdString(w.id));
     }
-    const int keep = box->findData(current.isEmpty() ? Q(book_.active) : current);
+    const int keep = box->findData(current.isEmpty() ? QString::fromStdString(book_.active) : current);
     if (keep >= 0) box->setCurrentIndex(keep);
 }
 
@@ -150,16 +148,16 @@ void SatchelWindow::ShowRequests(const std::vector<ConnectRequest>& pending) {
     for (const ConnectRequest& r : pending) {
         if (rows_.count(r.id)) continue;
         auto* frame = new QFrame(this);
-        frame->setObjectName(Q("request-" + r.id));
+        frame->setObjectName(QString::fromStdString("request-" + r.id));
         frame->setFrameShape(QFrame::StyledPanel);
         auto* row = new QHBoxLayout(frame);
         // The request file comes from another program: shown as plain text only.
-        auto* app = new QLabel(Q(r.app.empty() ? "An app" : r.app), frame);
+        auto* app = new QLabel(QString::fromStdString(r.app.empty() ? "An app" : r.app), frame);
         app->setTextFormat(Qt::PlainText);
         QFont bold = app->font();
         bold.setBold(true);
         app->setFont(bold);
-        auto* folder = new QLabel(Q("asks to connect from " + r.instance), frame);
+        auto* folder = new QLabel(QString::fromStdString("asks to connect from " + r.instance), frame);
         folder->setTextFormat(Qt::PlainText);
         folder->setWordWrap(true);
         auto* wallet = new QComboBox(frame);
@@ -214,20 +212,20 @@ void SatchelWindow::CreateNew() {
     const QString name = QInputDialog::getText(this, "Create wallet",
                                                "Name of the new wallet (may stay empty):", QLineEdit::Normal, {}, &ok);
     if (!ok) return;
-    std::string words = qx::NewMnemonic();
+    std::string words = wallet::NewMnemonic();
     if (words.empty()) {
         QMessageBox::critical(this, kTitle, kNoRandom);
         return;
     }
     const NewWallet made = CreateWallet(name.trimmed().toStdString(), words);
     if (!made.error.empty()) {
-        qx::WipeString(words);
+        wallet::WipeString(words);
         Warn(this, "Satchel could not create the wallet.", made.error);
         return;
     }
     // Shown once, because this is the only moment the person can write them down.
-    QString text = QString(kWordsText) + Q(words);
-    qx::WipeString(words);
+    QString text = QString(kWordsText) + QString::fromStdString(words);
+    wallet::WipeString(words);
     QMessageBox::information(this, kWordsTitle, text);
     WipeQString(text);
     Refresh();
@@ -247,7 +245,7 @@ void SatchelWindow::Restore() {
     WipeQString(words);
     NewWallet made;
     if (ok) made = CreateWallet(name.trimmed().toStdString(), text);
-    qx::WipeString(text);
+    wallet::WipeString(text);
     if (!ok) return;
     if (!made.error.empty()) {
         Warn(this, "Satchel could not restore the wallet.", made.error);
@@ -268,7 +266,8 @@ void SatchelWindow::SetPaymail() {
         if (w.id == id) name = w.name;
     bool ok = false;
     const QString alias = QInputDialog::getText(
-        this, "Set paymail", Q("Paymail name for " + name + " (letters, numbers, _ - .):"), QLineEdit::Normal, {}, &ok);
+        this, "Set paymail", QString::fromStdString("Paymail name for " + name + " (letters, numbers, _ - .):"),
+        QLineEdit::Normal, {}, &ok);
     if (!ok) return;
     const std::string error = SetWalletPaymail(id, alias.toStdString());
     if (!error.empty()) {

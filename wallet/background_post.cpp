@@ -7,7 +7,7 @@
 
 #include "net/wallet_http.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 struct InFlight {
@@ -52,4 +52,4 @@ bool WaitForBackgroundPosts(std::chrono::milliseconds limit) {
     return posts.idle.wait_for(lock, limit, [&] { return posts.count == 0; });
 }
 
-}  // namespace qx
+}  // namespace wallet

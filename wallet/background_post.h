@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace qx {
+namespace wallet {
 
 struct BackgroundPost {
     std::string url;
@@ -22,4 +22,4 @@ void PostInBackground(std::vector<BackgroundPost> posts, long timeoutSeconds);
 // `limit` has passed; true when none is left.
 bool WaitForBackgroundPosts(std::chrono::milliseconds limit);
 
-}  // namespace qx
+}  // namespace wallet

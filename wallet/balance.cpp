@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/hash.h"
+#include "base/json_members.h"
 #include "platform/files.h"
 #include "wallet/base58.h"
 #include "wallet/coin_cache.h"
@@ -11,7 +13,7 @@
 #include "wallet/spendable.h"
 #include "wallet/spent_set.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr int64_t kLagMargin = 8000;
@@ -46,7 +48,7 @@ int64_t ComputeBalance(WalletState& wallet) {
     const bool fetched = entry && entry->fetched;
     if (fetched)
         for (const Utxo& utxo : entry->utxos) count(utxo);
-    if (const std::optional<Hash160> own = DecodeAddress(address))
+    if (const std::optional<base::Hash160> own = DecodeAddress(address))
         for (const PendingChange& change : wallet.pendingChange)
             if (change.ownerHash == *own) count(change.utxo);
     return !fetched && sum == 0 ? -1 : sum;
@@ -73,16 +75,17 @@ int64_t ShowBalance(WalletState& wallet, int64_t balance, int64_t paid, int64_t 
 }
 
 std::string FaceFilePath(const WalletState& wallet) {
-    return DataFolder() + "/tx_hist/" + WalletName(wallet) + "_face.json";
+    return pairing::DataFolder() + "/tx_hist/" + WalletName(wallet) + "_face.json";
 }
 
 int64_t ReadFaceBalance(const WalletState& wallet) {
-    const nlohmann::json face = ReadJsonFile(FaceFilePath(wallet));
-    if (!face.is_object() || JsonText(face, "address") != wallet.receiveAddress || wallet.receiveAddress.empty())
+    const nlohmann::json face = pairing::ReadJsonFile(FaceFilePath(wallet));
+    if (!face.is_object() || base::StringMember(face, "address") != wallet.receiveAddress ||
+        wallet.receiveAddress.empty())
         return -1;
     const auto sats = face.find("sats");
     if (sats == face.end() || !sats->is_number_integer() || sats->get<int64_t>() < 0) return -1;
     return sats->get<int64_t>();
 }
 
-}  // namespace qx
+}  // namespace wallet

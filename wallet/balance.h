@@ -10,7 +10,7 @@
 
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 // Satoshis of the current receive address that may be spent, each outpoint
 // counted once; -1 when there is no figure (nothing fetched and nothing
@@ -30,4 +30,4 @@ std::string FaceFilePath(const WalletState& wallet);
 // -1 otherwise, also for a missing or damaged file.
 int64_t ReadFaceBalance(const WalletState& wallet);
 
-}  // namespace qx
+}  // namespace wallet

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-namespace qx {
+#include "base/bytes.h"
+#include "base/hash.h"
+
+namespace wallet {
 namespace {
 
 constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
@@ -14,7 +17,7 @@ int DigitValue(char c) {
     return at == kAlphabet + 58 ? -1 : static_cast<int>(at - kAlphabet);
 }
 
-std::string EncodeBase58(const Bytes& bytes) {
+std::string EncodeBase58(const base::Bytes& bytes) {
     size_t zeros = 0;
     while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
     // Base-58 digits of the number, least significant first.
@@ -33,7 +36,7 @@ std::string EncodeBase58(const Bytes& bytes) {
     return out;
 }
 
-std::optional<Bytes> DecodeBase58(const std::string& text) {
+std::optional<base::Bytes> DecodeBase58(const std::string& text) {
     size_t ones = 0;
     while (ones < text.size() && text[ones] == '1') ++ones;
     // Bytes of the number, least significant first.
@@ -48,43 +51,43 @@ std::optional<Bytes> DecodeBase58(const std::string& text) {
         }
         for (; carry; carry >>= 8) bytes.push_back(static_cast<uint8_t>(carry & 0xff));
     }
-    Bytes out(ones, 0);
+    base::Bytes out(ones, 0);
     out.insert(out.end(), bytes.rbegin(), bytes.rend());
     return out;
 }
 
 }  // namespace
 
-std::string EncodeBase58Check(const Bytes& payload) {
-    const Hash256 check = Sha256d(payload.data(), payload.size());
-    Bytes full = payload;
+std::string EncodeBase58Check(const base::Bytes& payload) {
+    const base::Hash256 check = base::Sha256d(payload.data(), payload.size());
+    base::Bytes full = payload;
     full.insert(full.end(), check.begin(), check.begin() + 4);
     return EncodeBase58(full);
 }
 
-std::optional<Bytes> DecodeBase58Check(const std::string& text) {
-    std::optional<Bytes> full = DecodeBase58(text);
+std::optional<base::Bytes> DecodeBase58Check(const std::string& text) {
+    std::optional<base::Bytes> full = DecodeBase58(text);
     if (!full || full->size() < 4) return std::nullopt;
     const size_t size = full->size() - 4;
-    const Hash256 check = Sha256d(full->data(), size);
+    const base::Hash256 check = base::Sha256d(full->data(), size);
     if (!std::equal(check.begin(), check.begin() + 4, full->begin() + size)) return std::nullopt;
     full->resize(size);
     return full;
 }
 
-std::string EncodeAddress(uint8_t version, const Hash160& hash) {
-    Bytes payload{version};
+std::string EncodeAddress(uint8_t version, const base::Hash160& hash) {
+    base::Bytes payload{version};
     payload.insert(payload.end(), hash.begin(), hash.end());
     return EncodeBase58Check(payload);
 }
 
-std::optional<Hash160> DecodeAddress(const std::string& address) {
+std::optional<base::Hash160> DecodeAddress(const std::string& address) {
     if (address.size() < kMinAddressLength || address.size() > kMaxAddressLength) return std::nullopt;
-    const std::optional<Bytes> payload = DecodeBase58Check(address);
+    const std::optional<base::Bytes> payload = DecodeBase58Check(address);
     if (!payload || payload->size() != 21 || (*payload)[0] != kMainNetP2pkh) return std::nullopt;
-    Hash160 hash{};
+    base::Hash160 hash{};
     std::copy(payload->begin() + 1, payload->end(), hash.begin());
     return hash;
 }
 
-}  // namespace qx
+}  // namespace wallet

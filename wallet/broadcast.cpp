@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/json_members.h"
+#include "base/text.h"
 #include "config/config.h"
 #include "net/wallet_http.h"
 #include "wallet/background_post.h"
@@ -11,7 +15,7 @@
 #include "wallet/own_outputs.h"
 #include "wallet/payment_notify.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 using Json = nlohmann::json;
@@ -46,14 +50,8 @@ bool IntakeAccepted(const net::HttpReply& reply) {
     return ok == doc.end() || !ok->is_boolean() || ok->get<bool>();
 }
 
-std::string StringMember(const Json& doc, const char* name) {
-    if (!doc.is_object()) return {};
-    const auto it = doc.find(name);
-    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::string Succeed(WalletState& wallet, const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs,
-                    const Hash160& changeHash, const std::string& txid, const std::string& rawHex) {
+                    const base::Hash160& changeHash, const std::string& txid, const std::string& rawHex) {
     wallet.lastBroadcastTxid = txid;
     // Test hook for the reliability tests: stops the process between a
     // broadcast and its bookkeeping, as a crash there would. Never set in use.
@@ -74,12 +72,12 @@ std::string ExplorerReplyTxid(const std::string& body) {
     if (end - begin == 64) return body.substr(begin, 64);
     const Json doc = Json::parse(body, nullptr, false);
     if (doc.is_string()) return doc.get<std::string>();
-    return StringMember(doc, "txid");
+    return base::StringMember(doc, "txid");
 }
 
 bool ArcBroadcast(const std::string& rawHex, std::string* txid, std::string* error) {
     const net::HttpReply reply =
-        net::HttpPostJson(cfg::GetConfig().arcEndpoint, Json{{"rawTx", rawHex}}.dump(), kArcSeconds, kArcAttempts);
+        net::HttpPostJson(config::GetConfig().arcEndpoint, Json{{"rawTx", rawHex}}.dump(), kArcSeconds, kArcAttempts);
     if (!reply.ok) {
         *error = reply.error;
         return false;
@@ -89,8 +87,8 @@ bool ArcBroadcast(const std::string& rawHex, std::string* txid, std::string* err
         *error = reply.body.empty() ? "bad arc response" : reply.body;
         return false;
     }
-    const std::string status = StringMember(doc, "txStatus");
-    const std::string extraInfo = StringMember(doc, "extraInfo");
+    const std::string status = base::StringMember(doc, "txStatus");
+    const std::string extraInfo = base::StringMember(doc, "extraInfo");
     if (status == "REJECTED" || status == "DOUBLE_SPEND_ATTEMPTED") {
         *error = extraInfo.empty() ? status : extraInfo;
         return false;
@@ -99,28 +97,29 @@ bool ArcBroadcast(const std::string& rawHex, std::string* txid, std::string* err
         *error = extraInfo;
         return false;
     }
-    std::string returned = StringMember(doc, "txid");
+    std::string returned = base::StringMember(doc, "txid");
     if (returned.empty()) returned = *txid;
-    if (IsHexTxid(returned)) {
-        *txid = LowerText(returned);
+    if (base::IsHexTxid(returned)) {
+        *txid = base::LowerAscii(returned);
         return true;
     }
-    if (IsHexTxid(*txid)) return true;
+    if (base::IsHexTxid(*txid)) return true;
     *error = "arc did not return a txid";
     return false;
 }
 
 std::string BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
-                                 const std::vector<TxOutput>& outputs, const Hash160& changeHash, std::string* txid) {
-    const Bytes raw = SerializeTransaction(inputs, outputs);
+                                 const std::vector<TxOutput>& outputs, const base::Hash160& changeHash,
+                                 std::string* txid) {
+    const base::Bytes raw = SerializeTransaction(inputs, outputs);
     if (raw.empty()) return "error: serialize failed.";
     *txid = TransactionId(raw);
-    const std::string rawHex = HexEncode(raw);
+    const std::string rawHex = base::HexEncode(raw);
     const std::string body = Json{{"txhex", rawHex}}.dump();
     const std::string explorer = ExplorerUrl("/tx/raw");
 
-    const net::HttpReply intake = net::HttpPostJson(cfg::PlatformUrl("/oi/submit"), body, kIntakeSeconds, 1);
-    if (IntakeAccepted(intake) && IsHexTxid(*txid)) {
+    const net::HttpReply intake = net::HttpPostJson(config::PlatformUrl("/oi/submit"), body, kIntakeSeconds, 1);
+    if (IntakeAccepted(intake) && base::IsHexTxid(*txid)) {
         PostInBackground({{explorer, body}}, kRelaySeconds);
         return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
     }
@@ -128,16 +127,17 @@ std::string BroadcastTransaction(WalletState& wallet, const std::vector<SpendInp
     const net::HttpReply reply = net::HttpPostJson(explorer, body, kExplorerSeconds, kExplorerAttempts);
     if (reply.ok) {
         const std::string candidate = ExplorerReplyTxid(reply.body);
-        if (IsHexTxid(candidate)) {
-            *txid = LowerText(candidate);
+        if (base::IsHexTxid(candidate)) {
+            *txid = base::LowerAscii(candidate);
             return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
         }
-        if (IsHexTxid(*txid) && IsTxKnown(*txid)) return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
+        if (base::IsHexTxid(*txid) && IsTxKnown(*txid))
+            return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
         return kNotConfirmed;
     }
 
     const std::string& error = reply.error;
-    if (SaysAlreadyThere(error) && IsHexTxid(*txid) && IsTxKnown(*txid))
+    if (SaysAlreadyThere(error) && base::IsHexTxid(*txid) && IsTxKnown(*txid))
         return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
     if (SaysMissingInputs(error)) {
         std::string arcError;
@@ -146,4 +146,4 @@ std::string BroadcastTransaction(WalletState& wallet, const std::vector<SpendInp
     return "error: broadcast failed: " + error;
 }
 
-}  // namespace qx
+}  // namespace wallet

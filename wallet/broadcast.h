@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "base/hash.h"
 #include "wallet/transaction.h"
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 // Serialises and broadcasts the signed transaction; the local txid is written
 // to *txid before the first request and replaced by the one a service
 // reports. On success records the spend (spent set, change) and answers
 // "success: " + txid; otherwise a line that begins with "error: ".
 std::string BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
-                                 const std::vector<TxOutput>& outputs, const Hash160& changeHash, std::string* txid);
+                                 const std::vector<TxOutput>& outputs, const base::Hash160& changeHash,
+                                 std::string* txid);
 
 // POSTs {"rawTx"} to the ARC endpoint. True when ARC took the transaction
 // (*txid then becomes ARC's txid when it returned one); else *error says why.
@@ -29,4 +31,4 @@ bool ArcBroadcast(const std::string& rawHex, std::string* txid, std::string* err
 // string or an object's string "txid". Empty when there is none.
 std::string ExplorerReplyTxid(const std::string& body);
 
-}  // namespace qx
+}  // namespace wallet

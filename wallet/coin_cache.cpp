@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/hash.h"
 #include "config/config.h"
 #include "wallet/base58.h"
 #include "wallet/outpoint.h"
@@ -12,7 +13,7 @@
 #include "wallet/wallet_keys.h"
 #include "wallet/wipe.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 // The error of the last failed fetch; guarded by the wallet mutex.
@@ -48,7 +49,7 @@ void StoreFetchResult(WalletState& wallet, const std::string& address, const Utx
     // they were just not listed this time.
     if (!fetch.confirmed && entry)
         for (const Utxo& utxo : entry->utxos) take(utxo);
-    if (const std::optional<Hash160> owner = DecodeAddress(address))
+    if (const std::optional<base::Hash160> owner = DecodeAddress(address))
         for (const PendingChange& change : wallet.pendingChange)
             if (change.ownerHash == *owner) take(change.utxo);
 
@@ -79,7 +80,7 @@ void DropSpentPending(WalletState& wallet) {
 void RunFetchJobs(std::vector<FetchJob>& jobs, const std::function<void()>& meanwhile) {
     // The configuration is made on first use; that must not happen on two
     // job threads at once.
-    cfg::GetConfig();
+    config::GetConfig();
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
     for (FetchJob& job : jobs) {
@@ -124,4 +125,4 @@ std::string RefreshUtxoCache(std::unique_lock<std::mutex>& lock) {
     return {};
 }
 
-}  // namespace qx
+}  // namespace wallet

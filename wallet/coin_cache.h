@@ -12,7 +12,7 @@
 #include "wallet/utxo_fetch.h"
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 UtxoCacheEntry* FindCacheEntry(WalletState& wallet, const std::string& address);
 
@@ -45,4 +45,4 @@ std::string CoinListError(WalletState& wallet);
 // Empty text on success, else "no wallet" or "wallet changed.".
 std::string RefreshUtxoCache(std::unique_lock<std::mutex>& lock);
 
-}  // namespace qx
+}  // namespace wallet

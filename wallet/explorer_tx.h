@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace qx {
+namespace wallet {
 
 // Explorer API base + path (the base has no trailing slash).
 std::string ExplorerUrl(const std::string& path);
@@ -22,4 +22,4 @@ std::optional<nlohmann::json> FetchDecodedTx(const std::string& txid, long timeo
 // "/tx/T" answers a body that mentions "txid". Only 64-hex txids are asked.
 bool IsTxKnown(const std::string& txid);
 
-}  // namespace qx
+}  // namespace wallet

@@ -1,4 +1,5 @@
 #include "hd_key.h"
+#include "wallet/hash.h"
 
 #include <openssl/crypto.h>
 
@@ -7,7 +8,7 @@
 #include "wallet/keys.h"
 #include "wallet/openssl_util.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr char kMasterHmacKey[] = "Bitcoin seed";
@@ -84,4 +85,4 @@ bool DerivePath(const ExtendedKey& master, std::span<const uint32_t> path, Exten
     return true;
 }
 
-}  // namespace qx
+}  // namespace wallet

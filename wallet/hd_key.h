@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "wallet/hash.h"
+#include "base/hash.h"
 
-namespace qx {
+namespace wallet {
 
 inline constexpr uint32_t kHardened = 0x80000000;
 
@@ -31,4 +31,4 @@ bool DeriveChild(const ExtendedKey& parent, uint32_t index, ExtendedKey& child);
 // Applies the child steps of `path` in order.
 bool DerivePath(const ExtendedKey& master, std::span<const uint32_t> path, ExtendedKey& out);
 
-}  // namespace qx
+}  // namespace wallet

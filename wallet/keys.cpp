@@ -3,10 +3,12 @@
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/base58.h"
 #include "wallet/openssl_util.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 using namespace ossl;
@@ -45,7 +47,7 @@ Pkey MakeSigningKey(const BIGNUM* d) {
     return Pkey(key);
 }
 
-Pkey MakeVerifyingKey(const Bytes& pub) {
+Pkey MakeVerifyingKey(const base::Bytes& pub) {
     ParamBld bld(OSSL_PARAM_BLD_new());
     if (!bld || !OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, "secp256k1", 0) ||
         !OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, pub.data(), pub.size()))
@@ -74,23 +76,23 @@ std::optional<PublicKeyBytes> PublicKeyOf(const uint8_t privateKey[32]) {
 }
 
 std::string PublicKeyFromPrivate(const std::string& privateKeyHex) {
-    Bytes key = HexDecode(privateKeyHex);
+    base::Bytes key = base::HexDecode(privateKeyHex);
     std::optional<PublicKeyBytes> pub;
     if (key.size() == 32) pub = PublicKeyOf(key.data());
     OPENSSL_cleanse(key.data(), key.size());
-    return pub ? HexEncode(pub->data(), pub->size()) : std::string();
+    return pub ? base::HexEncode(pub->data(), pub->size()) : std::string();
 }
 
 std::string AddressFromPublicKey(const std::string& publicKeyHex) {
-    const Bytes pub = HexDecode(publicKeyHex);
+    const base::Bytes pub = base::HexDecode(publicKeyHex);
     if (pub.size() != 33) return {};
-    return EncodeAddress(kMainNetP2pkh, Hash160Of(pub.data(), pub.size()));
+    return EncodeAddress(kMainNetP2pkh, base::Hash160Of(pub.data(), pub.size()));
 }
 
-std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const Hash256& digest) {
-    Bytes key = HexDecode(privateKeyHex);
+std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const base::Hash256& digest) {
+    base::Bytes key = base::HexDecode(privateKeyHex);
     struct Cleanse {
-        Bytes& key;
+        base::Bytes& key;
         ~Cleanse() { OPENSSL_cleanse(key.data(), key.size()); }
     } cleanse{key};
     if (key.size() != 32) return std::nullopt;
@@ -104,7 +106,7 @@ std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, cons
     if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
         EVP_PKEY_sign(ctx.get(), nullptr, &derSize, digest.data(), digest.size()) != 1)
         return std::nullopt;
-    Bytes der(derSize);
+    base::Bytes der(derSize);
     if (EVP_PKEY_sign(ctx.get(), der.data(), &derSize, digest.data(), digest.size()) != 1 || derSize == 0)
         return std::nullopt;
     const uint8_t* p = der.data();
@@ -123,7 +125,7 @@ std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, cons
     return out;
 }
 
-Bytes EncodeDerSignature(const RawSignature& signature) {
+base::Bytes EncodeDerSignature(const RawSignature& signature) {
     Sig sig(ECDSA_SIG_new());
     BIGNUM* r = BN_bin2bn(signature.r.data(), 32, nullptr);
     BIGNUM* s = BN_bin2bn(signature.s.data(), 32, nullptr);
@@ -135,17 +137,17 @@ Bytes EncodeDerSignature(const RawSignature& signature) {
     unsigned char* der = nullptr;
     const int size = i2d_ECDSA_SIG(sig.get(), &der);
     if (size <= 0) return {};
-    Bytes out(der, der + size);
+    base::Bytes out(der, der + size);
     OPENSSL_free(der);
     return out;
 }
 
-Bytes SignDigest(const std::string& privateKeyHex, const Hash256& digest) {
+base::Bytes SignDigest(const std::string& privateKeyHex, const base::Hash256& digest) {
     const std::optional<RawSignature> sig = SignDigestRaw(privateKeyHex, digest);
-    return sig ? EncodeDerSignature(*sig) : Bytes();
+    return sig ? EncodeDerSignature(*sig) : base::Bytes();
 }
 
-bool VerifyDigest(const Bytes& publicKey, const Hash256& digest, const Bytes& derSignature) {
+bool VerifyDigest(const base::Bytes& publicKey, const base::Hash256& digest, const base::Bytes& derSignature) {
     if (publicKey.size() != 33 || derSignature.empty()) return false;
     Pkey pkey = MakeVerifyingKey(publicKey);
     PkeyCtx ctx(pkey ? EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr) : nullptr);
@@ -153,7 +155,8 @@ bool VerifyDigest(const Bytes& publicKey, const Hash256& digest, const Bytes& de
            EVP_PKEY_verify(ctx.get(), derSignature.data(), derSignature.size(), digest.data(), digest.size()) == 1;
 }
 
-std::optional<PublicKeyBytes> RecoverPublicKey(const Hash256& digest, const RawSignature& signature, int recoveryId) {
+std::optional<PublicKeyBytes> RecoverPublicKey(const base::Hash256& digest, const RawSignature& signature,
+                                               int recoveryId) {
     if (recoveryId < 0 || recoveryId > 3) return std::nullopt;
     Group group = Secp256k1();
     BnCtx ctx(BN_CTX_new());
@@ -187,4 +190,4 @@ std::optional<PublicKeyBytes> RecoverPublicKey(const Hash256& digest, const RawS
     return EncodePoint(group.get(), Q.get(), ctx.get());
 }
 
-}  // namespace qx
+}  // namespace wallet

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "wallet/hash.h"
-#include "wallet/hex.h"
+#include "base/bytes.h"
+#include "base/hash.h"
 
-namespace qx {
+namespace wallet {
 
 using PublicKeyBytes = std::array<uint8_t, 33>;  // compressed SEC1: 02/03 and X
 
@@ -31,17 +31,18 @@ std::string AddressFromPublicKey(const std::string& publicKeyHex);
 
 // Signs a 32-byte digest (random nonce); s is always in the lower half of the
 // group order. Nothing on a bad key or a library failure.
-std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const Hash256& digest);
+std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const base::Hash256& digest);
 // The same as DER (SEQUENCE of INTEGER r, INTEGER s); empty on failure.
-Bytes SignDigest(const std::string& privateKeyHex, const Hash256& digest);
-Bytes EncodeDerSignature(const RawSignature& signature);
+base::Bytes SignDigest(const std::string& privateKeyHex, const base::Hash256& digest);
+base::Bytes EncodeDerSignature(const RawSignature& signature);
 
 // Checks a DER signature over a digest against a compressed public key.
-bool VerifyDigest(const Bytes& publicKey, const Hash256& digest, const Bytes& derSignature);
+bool VerifyDigest(const base::Bytes& publicKey, const base::Hash256& digest, const base::Bytes& derSignature);
 
 // The public key Q that makes (r, s) a valid signature of `digest`, picked by
 // recovery id 0..3: bit 1 adds the group order to r for the x of R, bit 0 is
 // the parity of R's y. Nothing when no such point exists.
-std::optional<PublicKeyBytes> RecoverPublicKey(const Hash256& digest, const RawSignature& signature, int recoveryId);
+std::optional<PublicKeyBytes> RecoverPublicKey(const base::Hash256& digest, const RawSignature& signature,
+                                               int recoveryId);
 
-}  // namespace qx
+}  // namespace wallet

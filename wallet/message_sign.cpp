@@ -2,9 +2,11 @@
 
 #include <openssl/evp.h>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/keys.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr char kMagic[] = "Bitcoin Signed Message:\n";
@@ -12,9 +14,9 @@ constexpr uint8_t kCompressedHeader = 31;  // 27 + 4: the key is compressed
 
 }  // namespace
 
-std::optional<Hash256> MessageDigest(const std::string& message) {
+std::optional<base::Hash256> MessageDigest(const std::string& message) {
     if (message.size() > kMaxSignedMessageSize) return std::nullopt;
-    Bytes buffer;
+    base::Bytes buffer;
     buffer.reserve(1 + sizeof kMagic + 3 + message.size());
     buffer.push_back(static_cast<uint8_t>(sizeof kMagic - 1));
     buffer.insert(buffer.end(), kMagic, kMagic + sizeof kMagic - 1);
@@ -26,19 +28,19 @@ std::optional<Hash256> MessageDigest(const std::string& message) {
         buffer.push_back(static_cast<uint8_t>(message.size() >> 8));
     }
     buffer.insert(buffer.end(), message.begin(), message.end());
-    return Sha256d(buffer.data(), buffer.size());
+    return base::Sha256d(buffer.data(), buffer.size());
 }
 
 std::string MessageSign(const std::string& privateKeyHex, const std::string& message) {
-    const std::optional<Hash256> digest = MessageDigest(message);
+    const std::optional<base::Hash256> digest = MessageDigest(message);
     if (!digest) return {};
     const std::optional<RawSignature> sig = SignDigestRaw(privateKeyHex, *digest);
     if (!sig) return {};
-    const Bytes signer = HexDecode(PublicKeyFromPrivate(privateKeyHex));
+    const base::Bytes signer = base::HexDecode(PublicKeyFromPrivate(privateKeyHex));
     for (int id = 0; id < 4; ++id) {
         const std::optional<PublicKeyBytes> q = RecoverPublicKey(*digest, *sig, id);
         if (!q || !std::equal(q->begin(), q->end(), signer.begin(), signer.end())) continue;
-        Bytes compact{static_cast<uint8_t>(kCompressedHeader + id)};
+        base::Bytes compact{static_cast<uint8_t>(kCompressedHeader + id)};
         compact.insert(compact.end(), sig->r.begin(), sig->r.end());
         compact.insert(compact.end(), sig->s.begin(), sig->s.end());
         return Base64Encode(compact);
@@ -46,7 +48,7 @@ std::string MessageSign(const std::string& privateKeyHex, const std::string& mes
     return {};
 }
 
-std::string Base64Encode(const Bytes& bytes) {
+std::string Base64Encode(const base::Bytes& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
     const int n =
         EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
@@ -54,9 +56,9 @@ std::string Base64Encode(const Bytes& bytes) {
     return out;
 }
 
-Bytes Base64Decode(const std::string& text) {
+base::Bytes Base64Decode(const std::string& text) {
     if (text.empty() || text.size() % 4 != 0) return {};
-    Bytes out(text.size() / 4 * 3);
+    base::Bytes out(text.size() / 4 * 3);
     const int n =
         EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return {};
@@ -68,4 +70,4 @@ Bytes Base64Decode(const std::string& text) {
     return out;
 }
 
-}  // namespace qx
+}  // namespace wallet

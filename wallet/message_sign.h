@@ -6,23 +6,23 @@
 #include <optional>
 #include <string>
 
-#include "wallet/hash.h"
-#include "wallet/hex.h"
+#include "base/bytes.h"
+#include "base/hash.h"
 
-namespace qx {
+namespace wallet {
 
 inline constexpr size_t kMaxSignedMessageSize = 65535;
 
 // SHA256d of 18 "Bitcoin Signed Message:\n", the message length (one byte
 // below 253, else fd and two bytes little-endian) and the message; nothing for
 // a message over 65535 bytes.
-std::optional<Hash256> MessageDigest(const std::string& message);
+std::optional<base::Hash256> MessageDigest(const std::string& message);
 
 // The base64 compact signature of `message`; empty on any failure.
 std::string MessageSign(const std::string& privateKeyHex, const std::string& message);
 
 // Standard base64 with "=" padding, and its strict reverse (empty on bad text).
-std::string Base64Encode(const Bytes& bytes);
-Bytes Base64Decode(const std::string& text);
+std::string Base64Encode(const base::Bytes& bytes);
+base::Bytes Base64Decode(const std::string& text);
 
-}  // namespace qx
+}  // namespace wallet

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
-namespace qx {
+#include "base/hash.h"
+
+namespace wallet {
 namespace {
 
 constexpr size_t kWordCount = 12;
@@ -56,7 +58,7 @@ bool ValidateMnemonic(const std::string& mnemonic) {
                     const size_t at = i * 11 + b;
                     bits[at / 8] |= static_cast<uint8_t>(0x80 >> (at % 8));
                 }
-        const Hash256 check = Sha256(bits, 16);
+        const base::Hash256 check = base::Sha256(bits, 16);
         ok = (check[0] & 0xf0) == (bits[16] & 0xf0);
     }
     OPENSSL_cleanse(bits, sizeof bits);
@@ -67,7 +69,7 @@ bool ValidateMnemonic(const std::string& mnemonic) {
 std::string MnemonicFromEntropy(const std::array<uint8_t, 16>& entropy) {
     uint8_t bits[17];  // 128 bits of entropy, then 4 bits of checksum
     std::copy(entropy.begin(), entropy.end(), bits);
-    Hash256 check = Sha256(bits, 16);
+    base::Hash256 check = base::Sha256(bits, 16);
     bits[16] = check[0] & 0xf0;
     OPENSSL_cleanse(check.data(), check.size());
 
@@ -103,4 +105,4 @@ bool MnemonicSeed(const std::string& mnemonic, Hash512& seed) {
     return ok;
 }
 
-}  // namespace qx
+}  // namespace wallet

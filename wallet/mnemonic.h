@@ -8,7 +8,7 @@
 
 #include "wallet/hash.h"
 
-namespace qx {
+namespace wallet {
 
 // The standard English list, in its standard (alphabetical) order.
 const std::array<const char*, 2048>& Bip39EnglishWords();
@@ -30,4 +30,4 @@ std::string NewMnemonic();
 // rounds. False only when the library fails (the seed is then wiped).
 bool MnemonicSeed(const std::string& mnemonic, Hash512& seed);
 
-}  // namespace qx
+}  // namespace wallet

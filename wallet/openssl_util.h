@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace qx::ossl {
+namespace wallet::ossl {
 
 struct BnFree {
     void operator()(BIGNUM* b) const { BN_clear_free(b); }
@@ -53,4 +53,4 @@ inline Group Secp256k1() { return Group(EC_GROUP_new_by_curve_name(NID_secp256k1
 // A number that may hold a secret: kept in the secure heap when there is one.
 inline Bn SecretBn() { return Bn(BN_secure_new()); }
 
-}  // namespace qx::ossl
+}  // namespace wallet::ossl

@@ -2,35 +2,26 @@
 
 #include <algorithm>
 
-#include "wallet/hex.h"
+#include "base/bytes.h"
+#include "base/text.h"
 
-namespace qx {
-
-bool IsHexTxid(std::string_view txid) {
-    return txid.size() == 64 && std::all_of(txid.begin(), txid.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-           });
-}
-
-std::string LowerText(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+namespace wallet {
 
 std::string ReversedTxid(const std::string& txid) {
-    if (!IsHexTxid(txid)) return {};
-    Bytes bytes = HexDecode(txid);
+    if (!base::IsHexTxid(txid)) return {};
+    base::Bytes bytes = base::HexDecode(txid);
     std::reverse(bytes.begin(), bytes.end());
-    return HexEncode(bytes);
+    return base::HexEncode(bytes);
 }
 
-std::string OutpointKey(const std::string& txid, uint32_t vout) { return LowerText(txid) + ":" + std::to_string(vout); }
+std::string OutpointKey(const std::string& txid, uint32_t vout) {
+    return base::LowerAscii(txid) + ":" + std::to_string(vout);
+}
 
 bool SameOutpoint(const std::string& txidA, uint32_t voutA, const std::string& txidB, uint32_t voutB) {
     if (voutA != voutB) return false;
-    const std::string a = LowerText(txidA);
-    if (a == LowerText(txidB)) return true;
+    const std::string a = base::LowerAscii(txidA);
+    if (a == base::LowerAscii(txidB)) return true;
     const std::string reversed = ReversedTxid(txidB);
     return !reversed.empty() && a == reversed;
 }
@@ -52,4 +43,4 @@ void OutpointSet::Add(const std::string& txid, uint32_t vout) { AddOutpointKeys(
 
 bool OutpointSet::Contains(const std::string& txid, uint32_t vout) const { return ContainsOutpoint(keys, txid, vout); }
 
-}  // namespace qx
+}  // namespace wallet

@@ -9,11 +9,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace qx {
-
-// Exactly 64 hexadecimal digits, either case.
-bool IsHexTxid(std::string_view txid);
-std::string LowerText(std::string text);
+namespace wallet {
 
 // The txid's 32 bytes reversed, as 64 lower-case digits; empty unless the
 // txid is 64 hexadecimal digits.
@@ -46,4 +42,4 @@ inline int64_t MonotonicNs() {
 
 inline constexpr int64_t kNsPerSecond = 1'000'000'000;
 
-}  // namespace qx
+}  // namespace wallet

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/json_members.h"
 #include "wallet/base58.h"
 #include "wallet/coin_cache.h"
 #include "wallet/explorer_tx.h"
@@ -11,7 +14,7 @@
 #include "wallet/spent_set.h"
 #include "wallet/wallet_keys.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 using Json = nlohmann::json;
@@ -45,14 +48,14 @@ std::string AddressOf(const Json& output) {
     if (const auto list = script->find("addresses");
         list != script->end() && list->is_array() && !list->empty() && (*list)[0].is_string())
         return (*list)[0].get<std::string>();
-    return JsonText(*script, "address");
+    return base::StringMember(*script, "address");
 }
 
 }  // namespace
 
 void RecordSpend(WalletState& wallet, const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs,
-                 const std::string& txid, const Hash160& changeHash) {
-    if (IsHexTxid(txid)) wallet.lastRecordedSpendTxid = txid;
+                 const std::string& txid, const base::Hash160& changeHash) {
+    if (base::IsHexTxid(txid)) wallet.lastRecordedSpendTxid = txid;
     for (const SpendInput& input : inputs) AddSpent(wallet, input.txid, input.vout);
     SaveSpentSet(wallet);
     DropSpentFromCache(wallet);
@@ -62,7 +65,7 @@ void RecordSpend(WalletState& wallet, const std::vector<SpendInput>& inputs, con
     for (size_t i = 0; i < outputs.size(); ++i) {
         const TxOutput& output = outputs[i];
         const uint32_t index = static_cast<uint32_t>(i);
-        const std::optional<Hash160> owner = P2pkhHash(output.script);
+        const std::optional<base::Hash160> owner = P2pkhHash(output.script);
         if (output.amount < 1 || !owner || !IsOwnHash(wallet, *owner, changeHash, inputs)) continue;
         if (IsPending(wallet, txid, index)) continue;
 
@@ -125,7 +128,7 @@ size_t LearnOwnOutputs(WalletState& wallet, const std::string& txid) {
         DerivedKey key;
         if (out.address.empty() || !FindKeyForAddress(wallet, out.address, key)) continue;
         if (IsSpent(wallet, txid, out.index) || IsPending(wallet, txid, out.index)) continue;
-        const std::optional<Hash160> owner = DecodeAddress(out.address);
+        const std::optional<base::Hash160> owner = DecodeAddress(out.address);
         if (!owner) continue;
         wallet.pendingChange.push_back({{txid, out.index, out.amount}, *owner, key.privateKey, key.publicKey});
         ++added;
@@ -133,4 +136,4 @@ size_t LearnOwnOutputs(WalletState& wallet, const std::string& txid) {
     return added;
 }
 
-}  // namespace qx
+}  // namespace wallet

@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "base/hash.h"
 #include "wallet/transaction.h"
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 // After a broadcast of `txid`: its inputs enter the spent set (saved) and
 // leave the cache and the pending change; each output to one of the wallet's
 // addresses (or `changeHash`) becomes pending change and a cached coin of
 // that address.
 void RecordSpend(WalletState& wallet, const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs,
-                 const std::string& txid, const Hash160& changeHash);
+                 const std::string& txid, const base::Hash160& changeHash);
 
 // One output of a decoded explorer transaction.
 struct DecodedOutput {
@@ -36,4 +37,4 @@ std::vector<DecodedOutput> DecodedOutputs(const nlohmann::json& tx);
 // to the pending change; returns how many were added.
 size_t LearnOwnOutputs(WalletState& wallet, const std::string& txid);
 
-}  // namespace qx
+}  // namespace wallet

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/text.h"
 #include "wallet/balance.h"
 #include "wallet/base58.h"
 #include "wallet/broadcast.h"
@@ -16,7 +19,7 @@
 #include "wallet/wallet_keys.h"
 #include "wallet/wipe.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr int kPasses = 3;
@@ -52,7 +55,7 @@ int64_t Total(const std::vector<TxOutput>& outputs) {
     return total;
 }
 
-bool SignAll(WalletState& wallet, Pass& pass, const Hash160& changeHash) {
+bool SignAll(WalletState& wallet, Pass& pass, const base::Hash160& changeHash) {
     for (size_t i = 0; i < pass.inputs.size(); ++i) {
         const SpendInput& coin = pass.inputs[i];
         const bool ok =
@@ -72,9 +75,9 @@ std::string Paid(WalletState& wallet, const Pass& pass, std::string line) {
 
 // The network has `pass`'s transaction although its broadcast was not
 // reported as accepted: it is booked as any other payment.
-std::string FinishKnown(WalletState& wallet, const Pass& pass, const Hash160& changeHash) {
-    if (!IsHexTxid(pass.txid)) return {};
-    const std::string txid = LowerText(pass.txid);
+std::string FinishKnown(WalletState& wallet, const Pass& pass, const base::Hash160& changeHash) {
+    if (!base::IsHexTxid(pass.txid)) return {};
+    const std::string txid = base::LowerAscii(pass.txid);
     wallet.lastBroadcastTxid = txid;
     if (!pass.inputs.empty())
         RecordSpend(wallet, pass.inputs, pass.outputs, txid, changeHash);
@@ -104,7 +107,7 @@ std::string PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxO
     WalletState& wallet = ProcessWallet();
     if (!LoadWallet(wallet)) return kNoWallet;
     if (!wallet.hd) return kNeedHd;
-    const std::optional<Hash160> changeHash = DecodeAddress(wallet.receiveAddress);
+    const std::optional<base::Hash160> changeHash = DecodeAddress(wallet.receiveAddress);
     if (!changeHash) return kAddressDecodeFailed;
 
     Pass previous;
@@ -130,7 +133,7 @@ std::string PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxO
 
         const std::string result = BroadcastTransaction(wallet, pass.inputs, pass.outputs, *changeHash, &pass.txid);
         if (result.rfind("success", 0) == 0) return Paid(wallet, pass, result);
-        if (IsHexTxid(pass.txid) && IsTxKnown(pass.txid)) return FinishKnown(wallet, pass, *changeHash);
+        if (base::IsHexTxid(pass.txid) && IsTxKnown(pass.txid)) return FinishKnown(wallet, pass, *changeHash);
         if (Contains(result, "mempool-conflict")) {
             // The explorer still lists coins that a transaction it has not
             // indexed yet spends; they are never offered again.
@@ -151,4 +154,4 @@ std::string PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxO
     return kFailedAfterRetry;
 }
 
-}  // namespace qx
+}  // namespace wallet

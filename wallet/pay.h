@@ -10,7 +10,7 @@
 
 #include "wallet/transaction.h"
 
-namespace qx {
+namespace wallet {
 
 // Pays `requested` (change goes back to the current receive address) and
 // answers "success: " + txid or a line that begins with "error: ". `lock`
@@ -18,4 +18,4 @@ namespace qx {
 // and is held again on return.
 std::string PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested);
 
-}  // namespace qx
+}  // namespace wallet

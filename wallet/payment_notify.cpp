@@ -4,13 +4,14 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "base/hash.h"
 #include "wallet/background_post.h"
 #include "wallet/base58.h"
 #include "wallet/message_sign.h"
 #include "wallet/script.h"
 #include "wallet/wallet_keys.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr long kNotifySeconds = 12;
@@ -39,7 +40,7 @@ void NotifyPaymailDestinations(WalletState& wallet, const std::vector<TxOutput>&
         std::lock_guard<std::mutex> lock(TheDestinations().mutex);
         if (TheDestinations().byAddress.empty()) return;
         for (const TxOutput& output : outputs) {
-            const std::optional<Hash160> owner = P2pkhHash(output.script);
+            const std::optional<base::Hash160> owner = P2pkhHash(output.script);
             if (!owner) continue;
             const auto found = TheDestinations().byAddress.find(EncodeAddress(0x00, *owner));
             if (found != TheDestinations().byAddress.end()) targets.push_back(found->second);
@@ -63,4 +64,4 @@ void NotifyPaymailDestinations(WalletState& wallet, const std::vector<TxOutput>&
     PostInBackground(std::move(posts), kNotifySeconds);
 }
 
-}  // namespace qx
+}  // namespace wallet

@@ -11,7 +11,7 @@
 #include "wallet/transaction.h"
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 struct PaymailDestination {
     std::string url;        // where the payment is announced
@@ -27,4 +27,4 @@ void RememberPaymailDestination(const std::string& address, const PaymailDestina
 void NotifyPaymailDestinations(WalletState& wallet, const std::vector<TxOutput>& outputs, const std::string& txid,
                                const std::string& rawHex);
 
-}  // namespace qx
+}  // namespace wallet

@@ -1,5 +1,7 @@
 #include "wallet/spendable.h"
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/base58.h"
 #include "wallet/coin_cache.h"
 #include "wallet/outpoint.h"
@@ -9,7 +11,7 @@
 #include "wallet/wallet_keys.h"
 #include "wallet/wipe.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr int64_t kSnapshotFreshNs = 20 * kNsPerSecond;
@@ -29,11 +31,11 @@ struct Gathering {
     OutpointSet taken;
 
     // Adds the coin unless a rule holds it back; true when added.
-    bool Offer(const Utxo& utxo, const std::string& ownerAddress, const Hash160& ownerHash,
+    bool Offer(const Utxo& utxo, const std::string& ownerAddress, const base::Hash160& ownerHash,
                const std::string& privateKey, const std::string& publicKey) {
-        if (!IsHexTxid(utxo.txid) || IsSpent(wallet, utxo.txid, utxo.vout)) return false;
+        if (!base::IsHexTxid(utxo.txid) || IsSpent(wallet, utxo.txid, utxo.vout)) return false;
         if (IsPossibleInscription(wallet, utxo.txid, utxo.vout, utxo.value, ownerAddress, now)) return false;
-        if (IsListedCoin(utxo.txid, utxo.vout) || IsOfferedCoin(utxo.txid, utxo.vout)) return false;
+        if (pairing::IsListedCoin(utxo.txid, utxo.vout) || pairing::IsOfferedCoin(utxo.txid, utxo.vout)) return false;
         if (taken.Contains(utxo.txid, utxo.vout)) return false;
         taken.Add(utxo.txid, utxo.vout);
         SpendInput coin;
@@ -49,7 +51,7 @@ struct Gathering {
 
     void OfferAddress(const std::string& address, const std::string& privateKey, const std::string& publicKey) {
         const UtxoCacheEntry* entry = FindCacheEntry(wallet, address);
-        const std::optional<Hash160> owner = DecodeAddress(address);
+        const std::optional<base::Hash160> owner = DecodeAddress(address);
         if (!entry || !entry->fetched || !owner) return;
         for (const Utxo& utxo : entry->utxos) {
             if (!Offer(utxo, address, *owner, privateKey, publicKey)) continue;
@@ -113,4 +115,4 @@ std::vector<SpendInput> GatherSpendableCoins(WalletState& wallet, std::string* e
     return std::move(g.coins);
 }
 
-}  // namespace qx
+}  // namespace wallet

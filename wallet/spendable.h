@@ -10,7 +10,7 @@
 #include "wallet/transaction.h"
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 // Whether a coin may carry an inscription and so must not be spent as money.
 // Without a fresh snapshot of its address, every 1-satoshi coin is held back.
@@ -25,4 +25,4 @@ bool IsPossibleInscription(const WalletState& wallet, const std::string& txid, u
 // be fetched). The returned key texts are the caller's to wipe.
 std::vector<SpendInput> GatherSpendableCoins(WalletState& wallet, std::string* error = nullptr);
 
-}  // namespace qx
+}  // namespace wallet

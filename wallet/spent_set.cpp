@@ -8,7 +8,7 @@
 #include "wallet/outpoint.h"
 #include "wallet/pairing/data_folder.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr size_t kMaxWalletNameLength = 80;
@@ -37,7 +37,7 @@ bool IsSpent(const WalletState& wallet, const std::string& txid, uint32_t vout) 
 }
 
 std::string SpentSetPath(const WalletState& wallet) {
-    return DataFolder() + "/ord_snap/" + WalletName(wallet) + "_spent.json";
+    return pairing::DataFolder() + "/ord_snap/" + WalletName(wallet) + "_spent.json";
 }
 
 bool SaveSpentSet(const WalletState& wallet) {
@@ -55,7 +55,7 @@ bool SaveSpentSet(const WalletState& wallet) {
 
 void LoadSpentSet(WalletState& wallet) {
     if (WalletName(wallet) == kUnnamedWallet) return;
-    const nlohmann::json doc = ReadJsonFile(SpentSetPath(wallet));
+    const nlohmann::json doc = pairing::ReadJsonFile(SpentSetPath(wallet));
     if (!doc.is_object()) return;
     const auto outpoints = doc.find("outpoints");
     if (outpoints == doc.end() || !outpoints->is_array()) return;
@@ -63,4 +63,4 @@ void LoadSpentSet(WalletState& wallet) {
         if (key.is_string()) wallet.spent.insert(key.get<std::string>());
 }
 
-}  // namespace qx
+}  // namespace wallet

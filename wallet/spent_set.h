@@ -10,7 +10,7 @@
 
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 // The wallet's name in cache file names: the bound wallet id, else the
 // identity address, else the receive address; ASCII letters and digits kept,
@@ -28,4 +28,4 @@ bool SaveSpentSet(const WalletState& wallet);
 // nothing.
 void LoadSpentSet(WalletState& wallet);
 
-}  // namespace qx
+}  // namespace wallet

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-namespace qx {
+#include "base/bytes.h"
+#include "base/hash.h"
+
+namespace wallet {
 namespace {
 
 constexpr uint32_t kTxVersion = 1;
@@ -12,36 +15,36 @@ constexpr uint32_t kSighashNone = 2, kSighashSingle = 3, kSighashAnyoneCanPay = 
 // Smallest possible input: 32 + 4 + 1 + 4 bytes; output: 8 + 1.
 constexpr size_t kMinInputSize = 41, kMinOutputSize = 9;
 
-void AppendLe(Bytes& out, uint64_t value, int bytes) {
+void AppendLe(base::Bytes& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void AppendBytes(Bytes& out, const uint8_t* data, size_t size) { out.insert(out.end(), data, data + size); }
+void AppendBytes(base::Bytes& out, const uint8_t* data, size_t size) { out.insert(out.end(), data, data + size); }
 
-void AppendScript(Bytes& out, const Bytes& script) {
+void AppendScript(base::Bytes& out, const base::Bytes& script) {
     AppendCompactSize(out, script.size());
     AppendBytes(out, script.data(), script.size());
 }
 
-void AppendOutput(Bytes& out, const TxOutput& output) {
+void AppendOutput(base::Bytes& out, const TxOutput& output) {
     AppendLe(out, static_cast<uint64_t>(output.amount), 8);
     AppendScript(out, output.script);
 }
 
 // Display-order hex txid to its internal byte order.
-std::optional<Hash256> InternalTxid(const std::string& txid) {
-    const Bytes bytes = HexDecode(txid);
+std::optional<base::Hash256> InternalTxid(const std::string& txid) {
+    const base::Bytes bytes = base::HexDecode(txid);
     if (bytes.size() != 32) return std::nullopt;
-    Hash256 out{};
+    base::Hash256 out{};
     std::reverse_copy(bytes.begin(), bytes.end(), out.begin());
     return out;
 }
 
-Hash256 Sha256dOf(const Bytes& bytes) { return Sha256d(bytes.data(), bytes.size()); }
+base::Hash256 Sha256dOf(const base::Bytes& bytes) { return base::Sha256d(bytes.data(), bytes.size()); }
 
 // Reads the wire form front to back; every read checks the bytes left.
 struct Reader {
-    const Bytes& raw;
+    const base::Bytes& raw;
     size_t pos = 0;
 
     size_t Left() const { return raw.size() - pos; }
@@ -73,13 +76,13 @@ struct Reader {
         const uint64_t floor = width == 2 ? 0xfd : width == 4 ? 0x10000 : 0x100000000;
         return value >= floor;
     }
-    bool Take(Bytes& out, uint64_t size) {
+    bool Take(base::Bytes& out, uint64_t size) {
         if (Left() < size) return false;
         out.assign(raw.begin() + pos, raw.begin() + pos + size);
         pos += size;
         return true;
     }
-    bool Script(Bytes& out) {
+    bool Script(base::Bytes& out) {
         uint64_t size = 0;
         return CompactSize(size) && Take(out, size);
     }
@@ -87,7 +90,7 @@ struct Reader {
 
 }  // namespace
 
-void AppendCompactSize(Bytes& out, uint64_t value) {
+void AppendCompactSize(base::Bytes& out, uint64_t value) {
     if (value < 0xfd) {
         out.push_back(static_cast<uint8_t>(value));
     } else if (value <= 0xffff) {
@@ -106,7 +109,7 @@ size_t CompactSizeLength(uint64_t value) {
     return value < 0xfd ? 1 : value <= 0xffff ? 3 : value <= 0xffffffff ? 5 : 9;
 }
 
-std::optional<ParsedTransaction> ParseTransaction(const Bytes& raw) {
+std::optional<ParsedTransaction> ParseTransaction(const base::Bytes& raw) {
     Reader r{raw};
     ParsedTransaction tx;
     uint64_t count = 0;
@@ -131,22 +134,22 @@ std::optional<ParsedTransaction> ParseTransaction(const Bytes& raw) {
     return tx;
 }
 
-std::string TransactionId(const Bytes& raw) {
-    Hash256 id = Sha256dOf(raw);
+std::string TransactionId(const base::Bytes& raw) {
+    base::Hash256 id = Sha256dOf(raw);
     std::reverse(id.begin(), id.end());
-    return HexEncode(id.data(), id.size());
+    return base::HexEncode(id.data(), id.size());
 }
 
-Hash256 ForkIdSignatureHash(const ParsedTransaction& tx, size_t index, const Bytes& scriptCode, int64_t amount,
-                            uint32_t sighashType) {
-    if (index >= tx.inputs.size()) return Hash256{};
+base::Hash256 ForkIdSignatureHash(const ParsedTransaction& tx, size_t index, const base::Bytes& scriptCode,
+                                  int64_t amount, uint32_t sighashType) {
+    if (index >= tx.inputs.size()) return base::Hash256{};
     const uint32_t base = sighashType & 0x1f;
     const bool anyoneCanPay = sighashType & kSighashAnyoneCanPay;
     const bool allOutputs = base != kSighashNone && base != kSighashSingle;
 
-    Hash256 hashPrevouts{}, hashSequence{}, hashOutputs{};
+    base::Hash256 hashPrevouts{}, hashSequence{}, hashOutputs{};
     if (!anyoneCanPay) {
-        Bytes prevouts;
+        base::Bytes prevouts;
         for (const ParsedInput& in : tx.inputs) {
             AppendBytes(prevouts, in.prevTxid.data(), in.prevTxid.size());
             AppendLe(prevouts, in.vout, 4);
@@ -154,22 +157,22 @@ Hash256 ForkIdSignatureHash(const ParsedTransaction& tx, size_t index, const Byt
         hashPrevouts = Sha256dOf(prevouts);
     }
     if (!anyoneCanPay && allOutputs) {
-        Bytes sequences;
+        base::Bytes sequences;
         for (const ParsedInput& in : tx.inputs) AppendLe(sequences, in.sequence, 4);
         hashSequence = Sha256dOf(sequences);
     }
     if (allOutputs) {
-        Bytes outputs;
+        base::Bytes outputs;
         for (const TxOutput& out : tx.outputs) AppendOutput(outputs, out);
         hashOutputs = Sha256dOf(outputs);
     } else if (base == kSighashSingle && index < tx.outputs.size()) {
-        Bytes output;
+        base::Bytes output;
         AppendOutput(output, tx.outputs[index]);
         hashOutputs = Sha256dOf(output);
     }
 
     const ParsedInput& in = tx.inputs[index];
-    Bytes preimage;
+    base::Bytes preimage;
     preimage.reserve(4 + 32 + 32 + 36 + 9 + scriptCode.size() + 8 + 4 + 32 + 4 + 4);
     AppendLe(preimage, tx.version, 4);
     AppendBytes(preimage, hashPrevouts.data(), hashPrevouts.size());
@@ -185,12 +188,13 @@ Hash256 ForkIdSignatureHash(const ParsedTransaction& tx, size_t index, const Byt
     return Sha256dOf(preimage);
 }
 
-Bytes SerializeTransaction(const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs, bool estimate) {
-    Bytes out;
+base::Bytes SerializeTransaction(const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs,
+                                 bool estimate) {
+    base::Bytes out;
     AppendLe(out, kTxVersion, 4);
     AppendCompactSize(out, inputs.size());
     for (const SpendInput& in : inputs) {
-        const std::optional<Hash256> txid = InternalTxid(in.txid);
+        const std::optional<base::Hash256> txid = InternalTxid(in.txid);
         if (!txid) return {};
         AppendBytes(out, txid->data(), txid->size());
         AppendLe(out, in.vout, 4);
@@ -206,8 +210,8 @@ Bytes SerializeTransaction(const std::vector<SpendInput>& inputs, const std::vec
     return out;
 }
 
-Bytes SerializeTransaction(const ParsedTransaction& tx) {
-    Bytes out;
+base::Bytes SerializeTransaction(const ParsedTransaction& tx) {
+    base::Bytes out;
     AppendLe(out, tx.version, 4);
     AppendCompactSize(out, tx.inputs.size());
     for (const ParsedInput& in : tx.inputs) {
@@ -228,7 +232,7 @@ std::optional<ParsedTransaction> ToParsedTransaction(const std::vector<SpendInpu
     tx.version = kTxVersion;
     tx.inputs.reserve(inputs.size());
     for (const SpendInput& in : inputs) {
-        const std::optional<Hash256> txid = InternalTxid(in.txid);
+        const std::optional<base::Hash256> txid = InternalTxid(in.txid);
         if (!txid) return std::nullopt;
         tx.inputs.push_back({*txid, in.vout, in.unlockingScript, kFinalSequence});
     }
@@ -236,4 +240,4 @@ std::optional<ParsedTransaction> ToParsedTransaction(const std::vector<SpendInpu
     return tx;
 }
 
-}  // namespace qx
+}  // namespace wallet

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/keys.h"
 #include "wallet/script.h"
 #include "wallet/wipe.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr size_t kEstimatedInputSize = 32 + 4 + 1 + 4;  // the unlocking script counted as its length byte only
 // Totals beyond this cannot be paid and would overflow the fee arithmetic.
 constexpr int64_t kMaxTotal = std::numeric_limits<int64_t>::max() / 4;
-
-bool IsHexTxid(const std::string& txid) { return txid.size() == 64 && HexDecode(txid).size() == 32; }
 
 size_t OutputsSize(const std::vector<TxOutput>& outputs) {
     size_t size = CompactSizeLength(outputs.size());
@@ -30,12 +30,12 @@ size_t SizeWithInputs(size_t inputCount, size_t outputsSize) {
 
 size_t EstimatedSize(const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs) {
     for (const SpendInput& in : inputs)
-        if (HexDecode(in.txid).size() != 32) return 0;
+        if (base::HexDecode(in.txid).size() != 32) return 0;
     return SizeWithInputs(inputs.size(), OutputsSize(outputs));
 }
 
-BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs, const Hash160& changeHash,
-                             const std::vector<TxOutput>& requested) {
+BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs,
+                             const base::Hash160& changeHash, const std::vector<TxOutput>& requested) {
     BuildResult result;
     outputs = requested;
     if (outputs.empty()) {
@@ -62,7 +62,7 @@ BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutpu
     };
     if (!covered()) {
         for (SpendInput& coin : coins) {
-            if (!IsHexTxid(coin.txid) || coin.value > kMaxTotal - sum) continue;
+            if (!base::IsHexTxid(coin.txid) || coin.value > kMaxTotal - sum) continue;
             sum += coin.value;
             selection.push_back(std::move(coin));
             if (covered()) break;
@@ -100,24 +100,24 @@ BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutpu
 }
 
 bool SignInput(std::vector<SpendInput>& inputs, size_t index, const std::vector<TxOutput>& outputs,
-               const Hash160& scriptHash, const std::string& privateKeyHex, const std::string& publicKeyHex) {
+               const base::Hash160& scriptHash, const std::string& privateKeyHex, const std::string& publicKeyHex) {
     if (index >= inputs.size()) return false;
-    Bytes key = HexDecode(privateKeyHex);
+    base::Bytes key = base::HexDecode(privateKeyHex);
     const bool keyOk = key.size() == 32;
     WipeBytes(key);
-    const Bytes publicKey = HexDecode(publicKeyHex);
+    const base::Bytes publicKey = base::HexDecode(publicKeyHex);
     if (!keyOk || publicKey.size() != 33) return false;
     const std::optional<ParsedTransaction> tx = ToParsedTransaction(inputs, outputs);
     if (!tx) return false;
 
     SpendInput& input = inputs[index];
-    const Bytes scriptCode = input.lockingScript.empty() ? P2pkhLockingScript(scriptHash) : input.lockingScript;
-    const Hash256 digest = ForkIdSignatureHash(*tx, index, scriptCode, input.value, kSighashAllForkId);
-    Bytes signature = SignDigest(privateKeyHex, digest);
+    const base::Bytes scriptCode = input.lockingScript.empty() ? P2pkhLockingScript(scriptHash) : input.lockingScript;
+    const base::Hash256 digest = ForkIdSignatureHash(*tx, index, scriptCode, input.value, kSighashAllForkId);
+    base::Bytes signature = SignDigest(privateKeyHex, digest);
     if (signature.empty()) return false;
     signature.push_back(static_cast<uint8_t>(kSighashAllForkId));
     input.unlockingScript = P2pkhUnlockingScript(signature, publicKey);
     return true;
 }
 
-}  // namespace qx
+}  // namespace wallet

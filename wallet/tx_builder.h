@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/hash.h"
 #include "wallet/transaction.h"
 
-namespace qx {
+namespace wallet {
 
 inline constexpr size_t kP2pkhOutputSize = 34;  // 8 + 1 + 25: one change output
 
@@ -22,8 +23,8 @@ struct BuildResult {
 // until they cover the requested outputs plus the fee of a transaction with a
 // change output; `outputs` becomes the requested outputs and, when there is
 // change, one P2PKH output of the change to `changeHash`.
-BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs, const Hash160& changeHash,
-                             const std::vector<TxOutput>& requested);
+BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs,
+                             const base::Hash160& changeHash, const std::vector<TxOutput>& requested);
 
 // The length of the estimate form, counted without building it; 0 when an
 // input's txid is not 32 bytes of hex.
@@ -34,6 +35,6 @@ size_t EstimatedSize(const std::vector<SpendInput>& inputs, const std::vector<Tx
 // locking script, or the P2PKH script of `scriptHash` when that is unknown.
 // Fails on a key that is not 32 bytes (public: 33) of hex or a failed signature.
 bool SignInput(std::vector<SpendInput>& inputs, size_t index, const std::vector<TxOutput>& outputs,
-               const Hash160& scriptHash, const std::string& privateKeyHex, const std::string& publicKeyHex);
+               const base::Hash160& scriptHash, const std::string& privateKeyHex, const std::string& publicKeyHex);
 
-}  // namespace qx
+}  // namespace wallet

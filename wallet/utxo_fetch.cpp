@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
+#include "base/json_members.h"
 #include "net/wallet_http.h"
 #include "wallet/explorer_tx.h"
 #include "wallet/outpoint.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 using Json = nlohmann::json;
@@ -24,14 +26,6 @@ const Json* ListOf(const Json& doc) {
         if (result != doc.end() && result->is_array()) return &*result;
     }
     return nullptr;
-}
-
-std::string StringMember(const Json& object, const char* first, const char* second) {
-    for (const char* name : {first, second}) {
-        const auto it = object.find(name);
-        if (it != object.end() && it->is_string()) return it->get<std::string>();
-    }
-    return {};
 }
 
 // "tx_pos", else "vout": an integer that fits an output index.
@@ -86,7 +80,7 @@ OutpointSet SpentInMempool(const std::string& address) {
         if (vin == tx->end() || !vin->is_array()) continue;
         for (const Json& input : *vin) {
             if (!input.is_object()) continue;
-            const std::string prev = StringMember(input, "txid", "txid");
+            const std::string prev = base::StringMember(input, "txid", "txid");
             const auto vout = input.find("vout");
             if (prev.empty() || vout == input.end() || !vout->is_number_integer() || vout->get<int64_t>() < 0 ||
                 vout->get<int64_t>() > UINT32_MAX)
@@ -109,12 +103,12 @@ std::optional<std::vector<Utxo>> ParseUtxoList(const std::string& body) {
         const auto spent = item.find("isSpentInMempoolTx");
         if (spent != item.end() && spent->is_boolean() && spent->get<bool>()) continue;
         Utxo utxo;
-        utxo.txid = StringMember(item, "tx_hash", "txid");
+        utxo.txid = base::StringMember(item, "tx_hash", "txid");
         const std::optional<uint32_t> vout = IndexMember(item);
         const std::optional<int64_t> value = ValueMember(item);
         // An element without its index would name another output of the
         // same transaction; it is skipped like any other malformed one.
-        if (!IsHexTxid(utxo.txid) || !vout || !value || *value <= 0) continue;
+        if (!base::IsHexTxid(utxo.txid) || !vout || !value || *value <= 0) continue;
         utxo.vout = *vout;
         utxo.value = *value;
         utxos.push_back(std::move(utxo));
@@ -129,7 +123,7 @@ std::optional<std::vector<std::string>> ParseTxidList(const std::string& body) {
     std::vector<std::string> txids;
     for (const Json& item : *list) {
         if (!item.is_object()) continue;
-        const std::string txid = StringMember(item, "tx_hash", "txid");
+        const std::string txid = base::StringMember(item, "tx_hash", "txid");
         if (!txid.empty()) txids.push_back(txid);
     }
     return txids;
@@ -167,4 +161,4 @@ UtxoFetch FetchUtxos(const std::string& address) {
     return fetch;
 }
 
-}  // namespace qx
+}  // namespace wallet

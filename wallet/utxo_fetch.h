@@ -10,7 +10,7 @@
 
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 struct UtxoFetch {
     bool ok = false;
@@ -30,4 +30,4 @@ std::optional<std::vector<Utxo>> ParseUtxoList(const std::string& body);
 // The txids ("tx_hash", else "txid") of a history list in the same forms.
 std::optional<std::vector<std::string>> ParseTxidList(const std::string& body);
 
-}  // namespace qx
+}  // namespace wallet

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
 #include "config/config.h"
 #include "platform/files.h"
 #include "wallet/keys.h"
@@ -11,7 +12,7 @@
 #include "wallet/wallet_keys.h"
 #include "wallet/wipe.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 using Json = nlohmann::json;
@@ -163,7 +164,7 @@ bool LoadSingleKey(WalletState& w, const Json& doc) {
     w.ordOwned = ReadOwned(doc);
     w.contacts = ReadContacts(doc);
     // A key that is not 32 bytes of hex can never sign; refuse it at load.
-    Bytes key = HexDecode(priv);
+    base::Bytes key = base::HexDecode(priv);
     bool ok = priv.size() == 64 && key.size() == 32;
     WipeBytes(key);
     if (ok && pub.empty()) ok = !(pub = PublicKeyFromPrivate(priv)).empty();
@@ -198,9 +199,9 @@ bool LoadFile(WalletState& wallet, const std::string& path, const std::string& i
 
 bool LoadWallet(WalletState& wallet) {
     if (wallet.Loaded()) return true;
-    const std::string id = BoundWalletId();
+    const std::string id = pairing::BoundWalletId();
     if (id.empty()) return false;
-    return LoadFile(wallet, WalletFilePath(), id);
+    return LoadFile(wallet, pairing::WalletFilePath(), id);
 }
 
 bool LoadWalletFile(const std::string& path, WalletState& wallet, const std::string& walletId) {
@@ -208,8 +209,8 @@ bool LoadWalletFile(const std::string& path, WalletState& wallet, const std::str
 }
 
 bool SaveWallet(WalletState& wallet) {
-    if (BoundWalletId().empty()) return false;
-    return SaveWalletFile(WalletFilePath(), wallet);
+    if (pairing::BoundWalletId().empty()) return false;
+    return SaveWalletFile(pairing::WalletFilePath(), wallet);
 }
 
 bool SaveWalletFile(const std::string& path, WalletState& wallet) {
@@ -255,7 +256,7 @@ bool SaveWalletFile(const std::string& path, WalletState& wallet) {
 
 void RereadWalletMembers(WalletState& wallet) {
     if (!wallet.Loaded()) return;
-    WipedJson file{ReadWalletDocument(WalletFilePath())};
+    WipedJson file{ReadWalletDocument(pairing::WalletFilePath())};
     if (!file.doc.is_object()) return;
     const auto oldRecv = wallet.recv;
     const uint32_t oldShow = wallet.show;
@@ -275,9 +276,9 @@ WalletSummary WalletInfo(WalletState& wallet) {
         info.hd = wallet.hd;
         alias = wallet.paymail;
     } else {
-        return WalletFileInfo(WalletFilePath());
+        return WalletFileInfo(pairing::WalletFilePath());
     }
-    if (!alias.empty()) info.paymail = alias + "@" + cfg::GetConfig().paymailDomain;
+    if (!alias.empty()) info.paymail = alias + "@" + config::GetConfig().paymailDomain;
     return info;
 }
 
@@ -289,7 +290,7 @@ WalletSummary WalletFileInfo(const std::string& path) {
     info.hd = mnemonic != file.doc.end() && mnemonic->is_string();
     info.address = Text(file.doc, "address");
     const std::string alias = Text(file.doc, "paymail");
-    if (!alias.empty()) info.paymail = alias + "@" + cfg::GetConfig().paymailDomain;
+    if (!alias.empty()) info.paymail = alias + "@" + config::GetConfig().paymailDomain;
     return info;
 }
 
@@ -308,4 +309,4 @@ void UnloadWallet(WalletState& wallet) {
     wallet.snapshotsStaleNs = 0;
 }
 
-}  // namespace qx
+}  // namespace wallet

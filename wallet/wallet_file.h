@@ -8,9 +8,9 @@
 
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
-// Loads the bound wallet's file (WalletFilePath). Succeeds at once when the
+// Loads the bound wallet's file (pairing::WalletFilePath). Succeeds at once when the
 // wallet is already loaded. Fails when nothing is bound, the file cannot be
 // read or parsed, the mnemonic is invalid, the private key is not 64 hex
 // digits, or a key cannot be derived.
@@ -46,4 +46,4 @@ WalletSummary WalletFileInfo(const std::string& path);
 // LoadWallet reads the file again. The last broadcast txid survives.
 void UnloadWallet(WalletState& wallet);
 
-}  // namespace qx
+}  // namespace wallet

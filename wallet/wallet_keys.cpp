@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/base58.h"
 #include "wallet/keys.h"
 #include "wallet/mnemonic.h"
 #include "wallet/wipe.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr uint32_t kPurpose = 44 | kHardened, kCoinType = 236 | kHardened;
@@ -55,13 +57,13 @@ bool DeriveKey(WalletState& wallet, const KeyPath& path, DerivedKey& out) {
     if (!DerivePath(wallet.master, path, key)) return false;
     const std::optional<PublicKeyBytes> pub = PublicKeyOf(key.key.data());
     if (!pub) return false;
-    out.publicKey = HexEncode(pub->data(), pub->size());
+    out.publicKey = base::HexEncode(pub->data(), pub->size());
     out.address = AddressFromPublicKey(out.publicKey);
     if (out.address.empty()) {
         out.publicKey.clear();
         return false;
     }
-    out.privateKey = HexEncode(key.key.data(), key.key.size());
+    out.privateKey = base::HexEncode(key.key.data(), key.key.size());
     return true;
 }
 
@@ -115,7 +117,7 @@ bool FindKeyForAddress(WalletState& wallet, const std::string& address, DerivedK
     return false;
 }
 
-bool IsOwnHash(WalletState& wallet, const Hash160& hash, const std::optional<Hash160>& extra,
+bool IsOwnHash(WalletState& wallet, const base::Hash160& hash, const std::optional<base::Hash160>& extra,
                std::span<const SpendInput> coins) {
     if (extra && *extra == hash) return true;
     for (const SpendInput& coin : coins)
@@ -146,4 +148,4 @@ std::vector<std::string> WalletAddresses(WalletState& wallet) {
     return addresses;
 }
 
-}  // namespace qx
+}  // namespace wallet

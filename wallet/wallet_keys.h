@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/hash.h"
 #include "wallet/transaction.h"
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 
 using KeyPath = std::array<uint32_t, 5>;
 
@@ -44,7 +45,7 @@ bool FindKeyForAddress(WalletState& wallet, const std::string& address, DerivedK
 
 // Whether `hash` is the extra hash, the owner of one of `coins`, the current
 // receive address, a receive address 0..R or the identity address.
-bool IsOwnHash(WalletState& wallet, const Hash160& hash, const std::optional<Hash160>& extra = std::nullopt,
+bool IsOwnHash(WalletState& wallet, const base::Hash160& hash, const std::optional<base::Hash160>& extra = std::nullopt,
                std::span<const SpendInput> coins = {});
 
 // Receive addresses 0..R of an HD wallet, derived once per load (a key
@@ -55,4 +56,4 @@ std::vector<std::string> ReceiveAddresses(WalletState& wallet);
 // identity address; a single-key wallet's one address.
 std::vector<std::string> WalletAddresses(WalletState& wallet);
 
-}  // namespace qx
+}  // namespace wallet

@@ -2,7 +2,7 @@
 
 #include <openssl/crypto.h>
 
-namespace qx {
+namespace wallet {
 
 std::mutex& WalletMutex() {
     static std::mutex mutex;
@@ -22,4 +22,4 @@ void WipeKeyCaches(WalletState& wallet) {
     wallet.receiveAddresses.clear();
 }
 
-}  // namespace qx
+}  // namespace wallet

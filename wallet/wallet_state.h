@@ -10,10 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/hash.h"
 #include "wallet/hash.h"
 #include "wallet/hd_key.h"
 
-namespace qx {
+namespace wallet {
 
 // An inscription the wallet holds (carried through load and save for Satchel).
 struct OwnedInscription {
@@ -46,7 +47,7 @@ struct UtxoCacheEntry {
 // An output of the wallet's own broadcast transaction that pays the wallet.
 struct PendingChange {
     Utxo utxo;
-    Hash160 ownerHash{};
+    base::Hash160 ownerHash{};
     std::string privateKey, publicKey;
 };
 
@@ -116,4 +117,4 @@ WalletState& ProcessWallet();
 // Wipes the seed and master caches (and forgets the addresses derived from them).
 void WipeKeyCaches(WalletState& wallet);
 
-}  // namespace qx
+}  // namespace wallet

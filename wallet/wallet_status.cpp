@@ -14,7 +14,7 @@
 #include "wallet/wallet_keys.h"
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr int64_t kListFreshNs = 8 * kNsPerSecond;
@@ -37,7 +37,7 @@ WalletStatus RefreshWalletStatus() {
     std::unique_lock<std::mutex> lock(WalletMutex());
     WalletState& wallet = ProcessWallet();
     if (!LoadWallet(wallet)) return status;
-    const HostClaim claim = PaymailSyncLocal(wallet);
+    const pairing::HostClaim claim = pairing::PaymailSyncLocal(wallet);
 
     const std::vector<std::string> addresses = WalletAddresses(wallet);
     const std::string name = WalletName(wallet);
@@ -47,7 +47,7 @@ WalletStatus RefreshWalletStatus() {
         if (!FreshEnough(wallet, address, asked)) jobs.push_back({address, {}});
 
     lock.unlock();
-    RunFetchJobs(jobs, [&claim] { PaymailSyncHost(claim); });
+    RunFetchJobs(jobs, [&claim] { pairing::PaymailSyncHost(claim); });
     lock.lock();
     if (!LoadWallet(wallet) || WalletName(wallet) != name) return status;
     const int64_t now = MonotonicNs();
@@ -69,9 +69,9 @@ WalletStatus RefreshWalletStatus() {
     status.address = wallet.receiveAddress;
 
     const std::string shown = !data ? "-" : std::to_string(status.balance < 0 ? 0 : status.balance);
-    SendEvent("status", {status.address, shown, wallet.hd ? "hd" : "legacy"});
-    SendEvent("paymail", {PaymailAddress(wallet)});
+    pairing::SendEvent("status", {status.address, shown, wallet.hd ? "hd" : "legacy"});
+    pairing::SendEvent("paymail", {pairing::PaymailAddress(wallet)});
     return status;
 }
 
-}  // namespace qx
+}  // namespace wallet

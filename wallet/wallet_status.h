@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qx {
+namespace wallet {
 
 struct WalletStatus {
     bool loaded = false;
@@ -21,4 +21,4 @@ struct WalletStatus {
 // loaded; the next refresh reads the new one.
 WalletStatus RefreshWalletStatus();
 
-}  // namespace qx
+}  // namespace wallet

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qx {
+namespace wallet {
 
 inline void WipeString(std::string& text) {
     if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
@@ -30,4 +30,4 @@ inline void WipeJson(nlohmann::json& value) {
     }
 }
 
-}  // namespace qx
+}  // namespace wallet

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/bytes.h"
 #include "wallet/broadcast.h"
 #include "wallet/outpoint.h"
 #include "wallet/own_outputs.h"
@@ -13,13 +14,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
-    if (const auto coins = qx::ParseUtxoList(body))
-        for (const qx::Utxo& coin : *coins)
-            if (!qx::IsHexTxid(coin.txid) || coin.value <= 0) std::abort();
-    qx::ParseTxidList(body);
+    if (const auto coins = wallet::ParseUtxoList(body))
+        for (const wallet::Utxo& coin : *coins)
+            if (!base::IsHexTxid(coin.txid) || coin.value <= 0) std::abort();
+    wallet::ParseTxidList(body);
     const nlohmann::json tx = nlohmann::json::parse(body, nullptr, false);
-    for (const qx::DecodedOutput& output : qx::DecodedOutputs(tx))
+    for (const wallet::DecodedOutput& output : wallet::DecodedOutputs(tx))
         if (output.amount <= 0) std::abort();
-    qx::ExplorerReplyTxid(body);
+    wallet::ExplorerReplyTxid(body);
     return 0;
 }

@@ -2,11 +2,12 @@
 // to exactly the same bytes.
 #include <cstdlib>
 
+#include "base/bytes.h"
 #include "wallet/transaction.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const qx::Bytes raw(data, data + size);
-    const std::optional<qx::ParsedTransaction> tx = qx::ParseTransaction(raw);
-    if (tx && qx::SerializeTransaction(*tx) != raw) std::abort();
+    const base::Bytes raw(data, data + size);
+    const std::optional<wallet::ParsedTransaction> tx = wallet::ParseTransaction(raw);
+    if (tx && wallet::SerializeTransaction(*tx) != raw) std::abort();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "arcade/board_sources.h"
+#include "base/json_members.h"
 #include "relay/canonical.h"
 #include "relay/fields.h"
 #include "relay/record.h"
@@ -15,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return 0;
-    (void)wyrm::FindScoreRecord(value);
+    (void)arcade::FindScoreRecord(value);
     (void)relay::CanonicalMessage(value);
-    (void)relay::IntField(value, "score");
-    (void)relay::IntField(value, "ts");
-    (void)relay::StringField(value, "pubkey", "publicKey");
+    (void)base::LooseIntegerMember(value, "score");
+    (void)base::LooseIntegerMember(value, "ts");
+    (void)base::StringMember(value, "pubkey", "publicKey");
     (void)relay::CheckRecordSignature(value);
     const std::string compact = relay::SerializeRecord(value);
     // What was read as JSON writes back as JSON.

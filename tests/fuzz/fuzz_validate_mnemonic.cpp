@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!qx::ValidateMnemonic(text)) return 0;
+    if (!wallet::ValidateMnemonic(text)) return 0;
     std::string joined, word;
     for (char c : text) {
         if (c == ' ' || c == '\t') {
@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (!word.empty()) joined += (joined.empty() ? "" : " ") + word;
-    if (!qx::ValidateMnemonic(joined)) std::abort();
+    if (!wallet::ValidateMnemonic(joined)) std::abort();
     return 0;
 }

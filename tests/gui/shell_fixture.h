@@ -35,13 +35,13 @@ inline const std::string kEntryTxid = "4a5e1e4baab89f3a32518a88c31bc87f618f76673
 inline const std::string kRecordTxid(64, 'e');
 inline const std::string kReportTxid(64, 'a');
 
-inline const wyrm::Sprites& Sprites() {
-    static const wyrm::Sprites sprites = wyrm::LoadSprites();
+inline const game::Sprites& Sprites() {
+    static const game::Sprites sprites = game::LoadSprites();
     return sprites;
 }
 
-inline const wyrm::UiFonts& Fonts() {
-    static const wyrm::UiFonts fonts = wyrm::MakeUiFonts();
+inline const game::UiFonts& Fonts() {
+    static const game::UiFonts fonts = game::MakeUiFonts();
     return fonts;
 }
 
@@ -67,7 +67,7 @@ inline void Drain() {
 }
 
 inline QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
-inline QColor Rgb(wyrm::Rgb c) { return QColor(c.r, c.g, c.b); }
+inline QColor Rgb(game::Rgb c) { return QColor(c.r, c.g, c.b); }
 
 inline int CountColour(const QImage& image, const QRect& area, const QColor& colour) {
     int n = 0;
@@ -76,9 +76,9 @@ inline int CountColour(const QImage& image, const QRect& area, const QColor& col
     return n;
 }
 
-inline std::vector<int32_t> TapeCodes(const wyrm::RunDriver& d) {
+inline std::vector<int32_t> TapeCodes(const game::RunDriver& d) {
     std::vector<int32_t> codes;
-    for (const wyrm::TapeEntry& e : d.tape.entries) codes.push_back(e.code);
+    for (const game::TapeEntry& e : d.tape.entries) codes.push_back(e.code);
     return codes;
 }
 
@@ -126,7 +126,7 @@ protected:
             ++calls->entries;
             return "success: " + kEntryTxid;
         };
-        c.services.signScore = [this](int64_t score, const std::string& entry, const wyrm::InputTape&) {
+        c.services.signScore = [this](int64_t score, const std::string& entry, const game::InputTape&) {
             ++calls->scoreSigns;
             signedScore = score;
             signedEntry = entry;
@@ -145,7 +145,7 @@ protected:
             ++calls->reportPays;
             return "success: " + kReportTxid;
         };
-        c.services.loadBoard = [calls = calls, load = boardLoad](const wyrm::BoardRunState&) {
+        c.services.loadBoard = [calls = calls, load = boardLoad](const arcade::BoardRunState&) {
             ++calls->boardLoads;
             return load;
         };
@@ -163,7 +163,7 @@ protected:
     // Pays the entry: the run starts as the payment's answer arrives.
     void StartRun() {
         window->OnPaymentDone(app::PaymentKind::Enter, "success: " + kEntryTxid);
-        ASSERT_EQ(window->Driver().phase, wyrm::RunPhase::Playing);
+        ASSERT_EQ(window->Driver().phase, game::RunPhase::Playing);
     }
 
     void Tick(uint64_t advanceMs) {
@@ -173,12 +173,12 @@ protected:
 
     // Loses the last life on the next step.
     void EndRun() {
-        wyrm::RunState& s = window->Driver().state;
+        game::RunState& s = window->Driver().state;
         s.lives = 0;
         s.dying = 1;
         s.respawnAt = 0;
         Tick(32);
-        ASSERT_EQ(window->Driver().phase, wyrm::RunPhase::Finished);
+        ASSERT_EQ(window->Driver().phase, game::RunPhase::Finished);
     }
 
     void Key(QEvent::Type type, int key, bool autoRepeat = false) {
@@ -213,8 +213,8 @@ protected:
     std::string alias = "wyrm";
     bool frozen = false;
     std::string connectReply = "success";
-    wyrm::SignedRecord scoreRecord{true, "", "{\"type\":\"arcade_score\"}"};
-    wyrm::ReportPayload reportRecord{true, "", "{\"type\":\"report\"}"};
+    arcade::SignedRecord scoreRecord{true, "", "{\"type\":\"arcade_score\"}"};
+    arcade::ReportPayload reportRecord{true, "", "{\"type\":\"report\"}"};
     app::BoardLoad boardLoad;
     struct Calls {
         std::atomic<int> identityChecks{0}, connects{0}, entries{0}, scoreSigns{0}, scorePays{0}, reportSigns{0},
@@ -227,8 +227,8 @@ protected:
 };
 
 // A board row of `handle` with `score`.
-inline wyrm::BoardEntry BoardRow(const std::string& handle, int64_t score, const std::string& txid = "") {
-    wyrm::BoardEntry row;
+inline arcade::BoardEntry BoardRow(const std::string& handle, int64_t score, const std::string& txid = "") {
+    arcade::BoardEntry row;
     row.handle = handle;
     row.score = score;
     row.txid = txid;

@@ -73,7 +73,7 @@ TEST_F(FlowsTest, PlayRefusalsComeInOrder) {
     };
     for (const Case& c : cases) {
         window->SetWorking(c.working);
-        window->Driver().phase = c.playing ? wyrm::RunPhase::Playing : wyrm::RunPhase::Idle;
+        window->Driver().phase = c.playing ? game::RunPhase::Playing : game::RunPhase::Idle;
         connected = c.connected;
         alias = c.alias;
         frozen = c.frozen;
@@ -106,7 +106,7 @@ TEST_F(FlowsTest, AConfirmedEntryPaysAndStartsTheRun) {
     ASSERT_TRUE(PlayAnswering(QMessageBox::Ok)->shown);
     EXPECT_TRUE(window->Working());
     EXPECT_EQ(Status(), "Paying enter fee in Satchel...");
-    ASSERT_TRUE(WaitUntil([&] { return window->Driver().phase == wyrm::RunPhase::Playing; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->Driver().phase == game::RunPhase::Playing; }));
     EXPECT_EQ(calls->entries, 1);
     EXPECT_EQ(window->Driver().enterTxid, kEntryTxid);
     EXPECT_FALSE(window->Working());
@@ -120,22 +120,22 @@ TEST_F(FlowsTest, RecordRefusalsComeInOrder) {
     struct Case {
         const char* what;
         bool working;
-        wyrm::RunPhase phase;
+        game::RunPhase phase;
         std::string entry;
         bool connected;
         std::string alias;
         std::string status;
     };
     const Case cases[] = {
-        {"working comes first", true, wyrm::RunPhase::Idle, "", false, "", "Already working..."},
-        {"then a finished run", false, wyrm::RunPhase::Idle, "", false, "", "Play a full run first."},
-        {"a recorded run is not recorded twice", false, wyrm::RunPhase::Recorded, kEntryTxid, true, "wyrm",
+        {"working comes first", true, game::RunPhase::Idle, "", false, "", "Already working..."},
+        {"then a finished run", false, game::RunPhase::Idle, "", false, "", "Play a full run first."},
+        {"a recorded run is not recorded twice", false, game::RunPhase::Recorded, kEntryTxid, true, "wyrm",
          "Play a full run first."},
-        {"then the entry's id", false, wyrm::RunPhase::Finished, "", false, "", "Missing enter txid."},
-        {"a shortened id", false, wyrm::RunPhase::Finished, kEntryTxid.substr(1), true, "wyrm", "Missing enter txid."},
-        {"then the wallet", false, wyrm::RunPhase::Finished, kEntryTxid, false, "wyrm",
+        {"then the entry's id", false, game::RunPhase::Finished, "", false, "", "Missing enter txid."},
+        {"a shortened id", false, game::RunPhase::Finished, kEntryTxid.substr(1), true, "wyrm", "Missing enter txid."},
+        {"then the wallet", false, game::RunPhase::Finished, kEntryTxid, false, "wyrm",
          "Connect the same Satchel that paid to enter."},
-        {"and its name", false, wyrm::RunPhase::Finished, kEntryTxid, true, "",
+        {"and its name", false, game::RunPhase::Finished, kEntryTxid, true, "",
          "Connect the same Satchel that paid to enter."},
     };
     for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(FlowsTest, ASigningFailureIsShownAndNothingIsPaid) {
     EXPECT_TRUE(Enabled(app::kRecordButton)) << "the player may try again";
     Drain();
     EXPECT_EQ(calls->scorePays, 0);
-    EXPECT_EQ(window->Driver().phase, wyrm::RunPhase::Finished);
+    EXPECT_EQ(window->Driver().phase, game::RunPhase::Finished);
 }
 
 TEST_F(FlowsTest, ARecordedScoreReloadsTheBoardOnce) {
@@ -182,7 +182,7 @@ TEST_F(FlowsTest, ARecordedScoreReloadsTheBoardOnce) {
     ASSERT_TRUE(WaitUntil([&] { return window->weeklyWindow() != nullptr; }));
     EXPECT_EQ(calls->scoreSigns, 1);
     EXPECT_EQ(calls->scorePays, 1);
-    EXPECT_EQ(window->Driver().phase, wyrm::RunPhase::Recorded);
+    EXPECT_EQ(window->Driver().phase, game::RunPhase::Recorded);
     EXPECT_EQ(window->Driver().recordTxid, kRecordTxid);
     EXPECT_EQ(calls->boardLoads, 1);
     EXPECT_TRUE(Enabled(app::kWeeklyButton));

@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, ButtonsFollowThePhasesAndTheWorkingState) {
 
     window->SetWorking(true);
     window->OnPaymentDone(app::PaymentKind::ScoreRecord, "success: " + kRecordTxid);
-    EXPECT_EQ(window->Driver().phase, wyrm::RunPhase::Recorded);
+    EXPECT_EQ(window->Driver().phase, game::RunPhase::Recorded);
     EXPECT_EQ(window->Driver().recordTxid, kRecordTxid);
     EXPECT_EQ(Status(), "Loading this week's board...") << "a recorded score brings up the board";
     EXPECT_TRUE(Enabled(app::kPlayButton));
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, GameOverKeepsTheScoreAndPlaysTheJingle) {
     window->Driver().state.score = 4200;
     EndRun();
     EXPECT_EQ(window->Driver().pendingScore, 4200);
-    EXPECT_EQ(window->Driver().tape.entries.back().code, wyrm::kCodeEndOfRun);
+    EXPECT_EQ(window->Driver().tape.entries.back().code, game::kCodeEndOfRun);
     ASSERT_TRUE(ui.doc["week_scores"].is_array());
     ASSERT_EQ(ui.doc["week_scores"].size(), 1u);
     EXPECT_EQ(ui.doc["week_scores"][0]["score"], 4200);
@@ -124,13 +124,13 @@ TEST_F(MainWindowTest, PaymentAnswersWithoutSuccess) {
     window->SetWorking(true);
     window->OnPaymentDone(app::PaymentKind::Enter, std::nullopt);
     EXPECT_EQ(Status(), "Pay failed.");
-    EXPECT_EQ(window->Driver().phase, wyrm::RunPhase::Idle);
+    EXPECT_EQ(window->Driver().phase, game::RunPhase::Idle);
     EXPECT_TRUE(Enabled(app::kPlayButton));
     window->OnPaymentDone(app::PaymentKind::Enter, "error: not enough coins");
     EXPECT_EQ(Status(), "error: not enough coins");
     // "success" alone still enters, with an empty id.
     window->OnPaymentDone(app::PaymentKind::Enter, "success");
-    EXPECT_EQ(window->Driver().phase, wyrm::RunPhase::Playing);
+    EXPECT_EQ(window->Driver().phase, game::RunPhase::Playing);
     EXPECT_EQ(window->Driver().enterTxid, "");
     window->Command(app::kUnbindButton);
     EXPECT_EQ(Status(), "Finish or close the run before unbinding.");
@@ -222,11 +222,11 @@ TEST_F(MainWindowTest, OpeningAnotherWindowPausesTheRun) {
 
 TEST_F(MainWindowTest, DisabledAndFlashingButtonsAreDrawnAsSuch) {
     Open();
-    const wyrm::Rgb back{4, 10, 22}, top{20, 100, 140}, bottom{2, 8, 16};
+    const game::Rgb back{4, 10, 22}, top{20, 100, 140}, bottom{2, 8, 16};
     const QImage play = window->Button(app::kRecordButton)->grab().toImage();  // disabled before a run
     const int rows = play.height();
     const int t = 255 * 17 / (rows - 1);
-    const wyrm::Rgb fadedTop = app::BlendColour(top, back, 120), fadedBottom = app::BlendColour(bottom, back, 120);
+    const game::Rgb fadedTop = app::BlendColour(top, back, 120), fadedBottom = app::BlendColour(bottom, back, 120);
     EXPECT_EQ(Pixel(play, 4, 17), Rgb(app::BlendColour(fadedTop, fadedBottom, t)));
     const QImage weekly = window->Button(app::kWeeklyButton)->grab().toImage();
     EXPECT_EQ(Pixel(weekly, 4, 17), Rgb(app::BlendColour(top, bottom, t)));
@@ -235,8 +235,8 @@ TEST_F(MainWindowTest, DisabledAndFlashingButtonsAreDrawnAsSuch) {
     EndRun();
     now = 280 * 11;  // an odd 280 ms period: the bright half of the flash
     const QImage bright = window->Button(app::kRecordButton)->grab().toImage();
-    const wyrm::Rgb flashTop = app::BlendColour({255, 120, 40}, {255, 244, 200}, 80);
-    const wyrm::Rgb flashBottom = app::BlendColour({2, 8, 16}, {255, 120, 40}, 80);
+    const game::Rgb flashTop = app::BlendColour({255, 120, 40}, {255, 244, 200}, 80);
+    const game::Rgb flashBottom = app::BlendColour({2, 8, 16}, {255, 120, 40}, 80);
     EXPECT_EQ(Pixel(bright, 20, 2), Rgb(app::BlendColour(flashTop, flashBottom, 255 * 2 / (rows - 1))));
     now = 280 * 12;
     const QImage plain = window->Button(app::kRecordButton)->grab().toImage();
@@ -267,7 +267,7 @@ TEST_F(MainWindowTest, AttractScreenShowsTheFrameTheDragonAndTheInvitation) {
     EXPECT_GT(CountColour(frame, QRect(18 + W / 2 - dragon / 2, H - dragon + 10, dragon, dragon), QColor(36, 140, 72)),
               50)
         << "the dragon at the centre";
-    EXPECT_GT(CountColour(frame, QRect(W + 70, 66, 56, 56), Rgb(wyrm::kCoinTable[0].colour)), 50)
+    EXPECT_GT(CountColour(frame, QRect(W + 70, 66, 56, 56), Rgb(game::kCoinTable[0].colour)), 50)
         << "the first coin's raider in the HUD";
 }
 
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, AFrameDuringARunShowsRaidersAndNoInvitation) {
     const QImage frame = Frame();
     const int unit = window->FieldUnit();
     const QRect field(18, 14, unit * 22, unit * 20);
-    EXPECT_GT(CountColour(frame, QRect(18, 14, unit * 22, 300), Rgb(wyrm::kCoinTable[0].colour)), 1000);
+    EXPECT_GT(CountColour(frame, QRect(18, 14, unit * 22, 300), Rgb(game::kCoinTable[0].colour)), 1000);
     EXPECT_EQ(CountColour(frame, field.adjusted(0, field.height() / 2 - 20, 0, -field.height() / 2 + 20),
                           QColor(255, 120, 40)),
               0);
@@ -289,21 +289,21 @@ TEST_F(MainWindowTest, AFrameDuringARunShowsRaidersAndNoInvitation) {
 }
 
 TEST(Hud, LinesFollowThePhase) {
-    wyrm::RunDriver d;
-    EXPECT_EQ(wyrm::HudLines(d), (QStringList{"Score   0", "Wave    1", "Kills   0", "Lives   3", "Laser   1 / 3"}));
-    wyrm::BeginRun(d, 1, 20, 20, 0);
+    game::RunDriver d;
+    EXPECT_EQ(game::HudLines(d), (QStringList{"Score   0", "Wave    1", "Kills   0", "Lives   3", "Laser   1 / 3"}));
+    game::BeginRun(d, 1, 20, 20, 0);
     d.state.score = 777;
     d.state.wave = 5;
     d.state.kills = 40;
     d.state.lives = 2;
-    wyrm::StartWave(d.state, 0);
+    game::StartWave(d.state, 0);
     d.state.stationHp = 9;
-    EXPECT_EQ(wyrm::HudLines(d),
+    EXPECT_EQ(game::HudLines(d),
               (QStringList{"Score   777", "Wave    5", "Kills   40", "Lives   2", "Laser   1 / 3", "Hull    9 / 18"}));
-    d.phase = wyrm::RunPhase::Finished;
+    d.phase = game::RunPhase::Finished;
     d.pendingScore = 1234;
-    EXPECT_EQ(wyrm::HudLines(d).front(), "Score   1234");
-    EXPECT_EQ(wyrm::HudLines(d).size(), 5) << "no hull line after the run";
+    EXPECT_EQ(game::HudLines(d).front(), "Score   1234");
+    EXPECT_EQ(game::HudLines(d).size(), 5) << "no hull line after the run";
 }
 
 // --- the run's keys -----------------------------------------------------------
@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, HeldArrowGivesOnePressAndOneRelease) {
     }
     Release(Qt::Key_Left);
     Tick(16);
-    EXPECT_EQ(TapeCodes(window->Driver()), (std::vector<int32_t>{wyrm::kCodeLeftDown, wyrm::kCodeLeftUp}));
+    EXPECT_EQ(TapeCodes(window->Driver()), (std::vector<int32_t>{game::kCodeLeftDown, game::kCodeLeftUp}));
 }
 
 TEST_F(MainWindowTest, ReleaseWhileAnotherWindowHasTheKeysIsDelivered) {
@@ -333,7 +333,7 @@ TEST_F(MainWindowTest, ReleaseWhileAnotherWindowHasTheKeysIsDelivered) {
     Tick(48);
     const auto& entries = window->Driver().tape.entries;
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[1].code, wyrm::kCodeRightUp);
+    EXPECT_EQ(entries[1].code, game::kCodeRightUp);
     EXPECT_EQ(entries[1].time, 80u);
     EXPECT_FALSE(window->Driver().state.rightHeld);
     Release(Qt::Key_Right);  // the real release, once the keys come back
@@ -349,8 +349,8 @@ TEST_F(MainWindowTest, ReleaseWhileAnotherWindowHasTheKeysIsDelivered) {
         Release(Qt::Key_Left, true);
     }
     EXPECT_EQ(TapeCodes(window->Driver()),
-              (std::vector<int32_t>{wyrm::kCodeRightDown, wyrm::kCodeRightUp, wyrm::kCodeLeftDown, wyrm::kCodeLeftUp,
-                                    wyrm::kCodeLeftDown}));
+              (std::vector<int32_t>{game::kCodeRightDown, game::kCodeRightUp, game::kCodeLeftDown, game::kCodeLeftUp,
+                                    game::kCodeLeftDown}));
     EXPECT_TRUE(window->Driver().state.leftHeld);
 }
 
@@ -391,7 +391,7 @@ TEST_F(MainWindowTest, ShotsWhileDyingAreNeitherFiredNorRecorded) {
     EXPECT_TRUE(window->Driver().tape.entries.empty());
     window->Driver().state.dying = 0;
     Press(Qt::Key_Space);
-    EXPECT_EQ(TapeCodes(window->Driver()), (std::vector<int32_t>{wyrm::kCodeShot}));
+    EXPECT_EQ(TapeCodes(window->Driver()), (std::vector<int32_t>{game::kCodeShot}));
 }
 
 // --- shut-down ----------------------------------------------------------------

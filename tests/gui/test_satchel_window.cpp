@@ -29,8 +29,6 @@ namespace {
 
 using namespace testing_support;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 class SatchelWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -59,7 +57,7 @@ protected:
 
     QFrame* RequestRow(SatchelWindow& window, const std::string& id) {
         window.Refresh();
-        return window.findChild<QFrame*>(Q("request-" + id));
+        return window.findChild<QFrame*>(QString::fromStdString("request-" + id));
     }
 
     static inline QApplication* app_ = nullptr;
@@ -69,10 +67,10 @@ protected:
 
 TEST_F(SatchelWindowTest, ListsWalletsAndAnswersRequests) {
     const NewWallet first = CreateWallet("First", kTestMnemonic);
-    const NewWallet second = CreateWallet("Second", qx::NewMnemonic());  // the active wallet
+    const NewWallet second = CreateWallet("Second", wallet::NewMnemonic());  // the active wallet
     ASSERT_EQ(first.error + second.error, "");
     ASSERT_EQ(SetWalletPaymail(first.id, "Ann"), "");
-    qx::InitAppBinding(temp_.root() + "/game", "Wyrmstrike");  // the game's side writes requests
+    wallet::pairing::InitAppBinding(temp_.root() + "/game", "Wyrmstrike");  // the game's side writes requests
 
     SatchelWindow window;
     auto* wallets = window.findChild<QTableWidget*>("wallets");
@@ -80,29 +78,30 @@ TEST_F(SatchelWindowTest, ListsWalletsAndAnswersRequests) {
     ASSERT_EQ(wallets->rowCount(), 2);
     EXPECT_EQ(wallets->item(0, 0)->text(), "First");
     EXPECT_EQ(wallets->item(0, 1)->text(), kTestReceive0);
-    EXPECT_EQ(wallets->item(0, 2)->text(), Q("ann@" + cfg::GetConfig().paymailDomain));
+    EXPECT_EQ(wallets->item(0, 2)->text(), QString::fromStdString("ann@" + config::GetConfig().paymailDomain));
     EXPECT_EQ(wallets->item(1, 0)->text(), "Second (active)");
 
-    const std::string approved = qx::WriteConnectRequest();
+    const std::string approved = wallet::pairing::WriteConnectRequest();
     QFrame* row = RequestRow(window, approved);
     ASSERT_NE(row, nullptr);
     std::vector<QString> texts;
     for (const QLabel* label : row->findChildren<QLabel*>()) texts.push_back(label->text());
-    EXPECT_EQ(texts, (std::vector<QString>{"Wyrmstrike", Q("asks to connect from " + temp_.root() + "/game")}));
+    EXPECT_EQ(texts, (std::vector<QString>{"Wyrmstrike",
+                                           QString::fromStdString("asks to connect from " + temp_.root() + "/game")}));
     auto* choice = row->findChild<QComboBox*>("wallet");
     ASSERT_EQ(choice->count(), 2);
-    EXPECT_EQ(choice->currentData().toString(), Q(second.id));  // offered first: the active wallet
-    choice->setCurrentIndex(choice->findData(Q(first.id)));
+    EXPECT_EQ(choice->currentData().toString(), QString::fromStdString(second.id));  // offered first: the active wallet
+    choice->setCurrentIndex(choice->findData(QString::fromStdString(first.id)));
     row->findChild<QPushButton*>("approve")->click();
-    EXPECT_EQ(qx::PollConnectReply(approved), "ok");
-    EXPECT_EQ(qx::ReadBinding(), first.id);
+    EXPECT_EQ(wallet::pairing::PollConnectReply(approved), "ok");
+    EXPECT_EQ(wallet::pairing::ReadBinding(), first.id);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a request id of its own
-    const std::string denied = qx::WriteConnectRequest();
+    const std::string denied = wallet::pairing::WriteConnectRequest();
     row = RequestRow(window, denied);
     ASSERT_NE(row, nullptr);
     row->findChild<QPushButton*>("deny")->click();
-    EXPECT_EQ(qx::PollConnectReply(denied), "denied");
+    EXPECT_EQ(wallet::pairing::PollConnectReply(denied), "denied");
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.findChildren<QFrame*>(QRegularExpression("^request-")).isEmpty());  // answered rows go

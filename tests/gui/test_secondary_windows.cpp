@@ -76,7 +76,7 @@ protected:
         return box->shown ? box->text : QString();
     }
 
-    QImage BoardPicture(const wyrm::WeeklyBoard& board, std::map<std::string, std::string> avatars = {}) {
+    QImage BoardPicture(const arcade::WeeklyBoard& board, std::map<std::string, std::string> avatars = {}) {
         app::OnBoardDone(*window, app::BoardLoad{board, std::move(avatars)});
         Drain();
         EXPECT_TRUE(window->weeklyWindow());
@@ -254,7 +254,7 @@ TEST_F(SecondaryWindowsTest, VolumeActsAtOnceAndSurvivesARestart) {
 
 TEST_F(SecondaryWindowsTest, AnEmptyWeekShowsOnlyTheHeadingsAndTheNoScoresText) {
     Open();
-    wyrm::WeeklyBoard board;
+    arcade::WeeklyBoard board;
     board.message = "No scores posted yet.";
     const QImage picture = BoardPicture(board);
     SavePicture(window->weeklyWindow(), "OrbweaveWyrmstrikeWeek-empty");
@@ -274,7 +274,7 @@ TEST_F(SecondaryWindowsTest, AnEmptyWeekShowsOnlyTheHeadingsAndTheNoScoresText) 
 TEST_F(SecondaryWindowsTest, TheBestRowComesFirstInGoldAndThePlayersRowIsPickedOut) {
     wallet.paymail = "wyrm@arcade.orbweave.test";
     Open();
-    wyrm::WeeklyBoard board;
+    arcade::WeeklyBoard board;
     board.hasBest = true;
     board.best = BoardRow("ember", 9000, std::string(64, '1'));
     board.entries = {BoardRow("ember", 7000), BoardRow("wyrm", 5000)};
@@ -315,7 +315,7 @@ TEST_F(SecondaryWindowsTest, ASecondLoadWaitsForTheFirst) {
         int open = 0, running = 0, most = 0;
     };
     auto gate = std::make_shared<Gate>();
-    window->Context().services.loadBoard = [gate](const wyrm::BoardRunState&) {
+    window->Context().services.loadBoard = [gate](const arcade::BoardRunState&) {
         std::unique_lock<std::mutex> hold(gate->mutex);
         gate->most = std::max(gate->most, ++gate->running);
         gate->opened.wait(hold, [&] { return gate->open > 0; });

@@ -1,5 +1,7 @@
 #include "tests/integration/board_records.h"
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "config/config.h"
 #include "relay/canonical.h"
 #include "wallet/message_sign.h"
@@ -13,12 +15,15 @@ bool ClaimAlias(const Devnet& devnet, const TestKey& key, const std::string& ali
     const std::string message =
         "QX-PAYMAIL-CLAIM|" + alias + "|" + key.publicKey + "|" + key.address + "||" + std::to_string(ts);
     // The identity signature's form: r and s without the compact header.
-    qx::Bytes compact = qx::Base64Decode(qx::MessageSign(key.privateKey, message));
+    base::Bytes compact = wallet::Base64Decode(wallet::MessageSign(key.privateKey, message));
     if (compact.size() != 65) return false;
     compact.erase(compact.begin());
-    const nlohmann::json body = {
-        {"alias", alias}, {"pubkey", key.publicKey},         {"address", key.address}, {"avatar", ""},
-        {"ts", ts},       {"sig", qx::Base64Encode(compact)}};
+    const nlohmann::json body = {{"alias", alias},
+                                 {"pubkey", key.publicKey},
+                                 {"address", key.address},
+                                 {"avatar", ""},
+                                 {"ts", ts},
+                                 {"sig", wallet::Base64Encode(compact)}};
     return devnet.Post("/api/paymail/claim", body).status == 200;
 }
 
@@ -27,10 +32,10 @@ std::vector<CoinRef> SplitCoins(const Devnet& devnet, const TestKey& funder, siz
     const Reply minted = devnet.Post("/devnet/fund", nlohmann::json{{"address", funder.address}, {"sats", total}});
     const std::string mintTxid = minted.Json().value("txid", "");
     if (minted.status != 200 || mintTxid.empty()) return {};
-    std::vector<qx::TxOutput> outputs(count, PayTo(funder.address, each));
-    const qx::Bytes raw = SignedTransaction(funder, {{mintTxid, 0, total}}, outputs);
+    std::vector<wallet::TxOutput> outputs(count, PayTo(funder.address, each));
+    const base::Bytes raw = SignedTransaction(funder, {{mintTxid, 0, total}}, outputs);
     if (raw.empty() || devnet.Post("/v1/bsv/main/tx/raw", TxHexBody(raw)).status != 200) return {};
-    const std::string txid = qx::TransactionId(raw);
+    const std::string txid = wallet::TransactionId(raw);
     std::vector<CoinRef> coins;
     for (size_t i = 0; i < count; ++i) coins.push_back({txid, static_cast<uint32_t>(i), each});
     return coins;
@@ -43,33 +48,34 @@ nlohmann::json SignedScoreRecord(const TestKey& writer, const std::string& alias
                              {"location", "arcade"},
                              {"handle", alias},
                              {"actor", alias},
-                             {"paymail", alias + "@" + cfg::GetConfig().paymailDomain},
+                             {"paymail", alias + "@" + config::GetConfig().paymailDomain},
                              {"game", "wyrmstrike"},
                              {"score", score},
                              {"week", week},
                              {"entry", entry},
                              {"pay_addr", writer.address},
                              {"tape", tapeHex},
-                             {"tape_hash", qx::HexEncode([&] {
-                                  const qx::Bytes tape = qx::HexDecode(tapeHex);
-                                  const qx::Hash256 h = qx::Sha256(tape.data(), tape.size());
-                                  return qx::Bytes(h.begin(), h.end());
+                             {"tape_hash", base::HexEncode([&] {
+                                  const base::Bytes tape = base::HexDecode(tapeHex);
+                                  const base::Hash256 h = base::Sha256(tape.data(), tape.size());
+                                  return base::Bytes(h.begin(), h.end());
                               }())},
                              {"ts", ts}};
     record["pubkey"] = writer.publicKey;
-    record["sig"] = qx::MessageSign(writer.privateKey, relay::CanonicalMessage(record));
+    record["sig"] = wallet::MessageSign(writer.privateKey, relay::CanonicalMessage(record));
     return record;
 }
 
 std::optional<std::string> PostRecord(const Devnet& devnet, const TestKey& payer, const CoinRef& coin,
                                       const nlohmann::json& record) {
     const std::string text = relay::SerializeRecord(record);
-    const std::vector<qx::TxOutput> outputs = {PayTo(cfg::GetConfig().oracleAddress, 1),
-                                               {0, qx::DataOutputScript(qx::Bytes(text.begin(), text.end()))}};
-    const qx::Bytes raw = SignedTransaction(payer, {coin}, outputs);
+    const std::vector<wallet::TxOutput> outputs = {
+        PayTo(config::GetConfig().oracleAddress, 1),
+        {0, wallet::DataOutputScript(base::Bytes(text.begin(), text.end()))}};
+    const base::Bytes raw = SignedTransaction(payer, {coin}, outputs);
     const Reply reply = devnet.Post("/v1/bsv/main/tx/raw", TxHexBody(raw));
     if (raw.empty() || reply.status != 200) return std::nullopt;
-    return qx::TransactionId(raw);
+    return wallet::TransactionId(raw);
 }
 
 }  // namespace devnet_test

@@ -87,7 +87,7 @@ bool Devnet::Start(const std::vector<std::string>& args, std::string* error) {
     }
     port_ = std::atoi(line.c_str() + sizeof kReadyPrefix - 1);
 
-    cfg::Config config = cfg::ProfileConfig("devnet");
+    config::Config config = config::ProfileConfig("devnet");
     config.platformPort = port_;
     const std::string local = "https://localhost:" + std::to_string(port_);
     config.explorerBase = local + "/v1/bsv/main";
@@ -97,7 +97,7 @@ bool Devnet::Start(const std::vector<std::string>& args, std::string* error) {
     config.downloadPage = www + "/download/wyrmstrike";
     config.makerSite = www + "/";
     config.caFile = state_ + "/ca.pem";
-    cfg::SetConfig(config);
+    config::SetConfig(config);
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "net/http_global.h"
 #include "platform/files.h"
 #include "tests/support/wallet_files.h"
@@ -38,27 +40,27 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-std::string PrevTxid(const qx::ParsedInput& input) {
-    qx::Hash256 reversed = input.prevTxid;
+std::string PrevTxid(const wallet::ParsedInput& input) {
+    base::Hash256 reversed = input.prevTxid;
     std::reverse(reversed.begin(), reversed.end());
-    return qx::HexEncode(reversed.data(), reversed.size());
+    return base::HexEncode(reversed.data(), reversed.size());
 }
 
 void PaymentsTest::SetUp() {
     net::InitHttpClient();  // before any fetch thread starts
     std::string error;
     ASSERT_TRUE(devnet.Start({"--block-seconds", "0"}, &error)) << error;
-    std::lock_guard<std::mutex> lock(qx::WalletMutex());
-    qx::UnloadWallet(qx::ProcessWallet());
-    qx::ProcessWallet().lastBroadcastTxid.clear();
+    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+    wallet::UnloadWallet(wallet::ProcessWallet());
+    wallet::ProcessWallet().lastBroadcastTxid.clear();
 }
 
 void PaymentsTest::TearDown() {
     // The explorer relays of this test end before its devnet and
     // configuration go.
-    qx::WaitForBackgroundPosts(std::chrono::seconds(20));
-    std::lock_guard<std::mutex> lock(qx::WalletMutex());
-    qx::UnloadWallet(qx::ProcessWallet());
+    wallet::WaitForBackgroundPosts(std::chrono::seconds(20));
+    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+    wallet::UnloadWallet(wallet::ProcessWallet());
 }
 
 std::string PaymentsTest::Satchel(const std::vector<std::string>& args, const std::string& input, int* rc) {
@@ -104,12 +106,12 @@ std::string PaymentsTest::ReceiveAddress() {
 std::string PaymentsTest::Connect() {
     const std::string game = temp.root() + "/game";
     platform::MakeFolders(game);
-    qx::InitAppBinding(game, "Wyrmstrike");
-    qx::ConnectOptions options;
+    wallet::pairing::InitAppBinding(game, "Wyrmstrike");
+    wallet::pairing::ConnectOptions options;
     options.programFolder = game;  // no satchel window is started
     options.interval = std::chrono::milliseconds(50);
     options.polls = 2;
-    return qx::ConnectSatchel(options);
+    return wallet::pairing::ConnectSatchel(options);
 }
 
 std::string PaymentsTest::Fund(const std::string& address, int64_t sats) {
@@ -130,12 +132,12 @@ void PaymentsTest::Fault(const nlohmann::json& fault) {
 
 nlohmann::json PaymentsTest::Faults() { return devnet.Get("/devnet/status").Json()["faults"]; }
 
-qx::ParsedTransaction PaymentsTest::Transaction(const std::string& txid) {
+wallet::ParsedTransaction PaymentsTest::Transaction(const std::string& txid) {
     const devnet_test::Reply reply = devnet.Get(Explorer("/tx/" + txid + "/hex"));
     EXPECT_EQ(reply.status, 200) << txid << ": " << reply.body;
-    const std::optional<qx::ParsedTransaction> tx = qx::ParseTransaction(qx::HexDecode(reply.body));
+    const std::optional<wallet::ParsedTransaction> tx = wallet::ParseTransaction(base::HexDecode(reply.body));
     EXPECT_TRUE(tx.has_value()) << txid;
-    return tx.value_or(qx::ParsedTransaction{});
+    return tx.value_or(wallet::ParsedTransaction{});
 }
 
 std::string PaymentsTest::Paid(const std::string& line) {
@@ -147,7 +149,7 @@ std::string PaymentsTest::Paid(const std::string& line) {
     // The raw payment and every transaction it spends, for the interop check.
     nlohmann::json kept = {{"raw", devnet.Get(Explorer("/tx/" + txid + "/hex")).body},
                            {"sources", nlohmann::json::object()}};
-    for (const qx::ParsedInput& input : Transaction(txid).inputs) {
+    for (const wallet::ParsedInput& input : Transaction(txid).inputs) {
         const std::string source = PrevTxid(input);
         kept["sources"][source] = devnet.Get(Explorer("/tx/" + source + "/hex")).body;
     }
@@ -158,17 +160,17 @@ std::string PaymentsTest::Paid(const std::string& line) {
 }
 
 devnet_test::TestKey PaymentsTest::WalletKey(uint32_t receiveIndex) {
-    qx::WalletState wallet;
+    wallet::WalletState wallet;
     wallet.hd = true;
     wallet.mnemonic = testing_support::kTestMnemonic;
-    qx::DerivedKey key;
-    EXPECT_TRUE(qx::DeriveKey(wallet, qx::ReceivePath(receiveIndex), key));
-    qx::WipeKeyCaches(wallet);
+    wallet::DerivedKey key;
+    EXPECT_TRUE(wallet::DeriveKey(wallet, wallet::ReceivePath(receiveIndex), key));
+    wallet::WipeKeyCaches(wallet);
     devnet_test::TestKey test;
     test.privateKey = key.privateKey;
     test.publicKey = key.publicKey;
     test.address = key.address;
-    test.hash = *qx::DecodeAddress(key.address);
+    test.hash = *wallet::DecodeAddress(key.address);
     return test;
 }
 

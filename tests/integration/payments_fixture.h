@@ -36,7 +36,7 @@ public:
     void Mine();
     void Fault(const nlohmann::json& fault);
     nlohmann::json Faults();
-    qx::ParsedTransaction Transaction(const std::string& txid);
+    wallet::ParsedTransaction Transaction(const std::string& txid);
 
     // The txid of a "success: " line (a test failure otherwise); the
     // transaction is kept for the interop check.
@@ -50,6 +50,6 @@ public:
 };
 
 // The txid of a spent coin as a parsed input names it (display order).
-std::string PrevTxid(const qx::ParsedInput& input);
+std::string PrevTxid(const wallet::ParsedInput& input);
 
 }  // namespace payments_test

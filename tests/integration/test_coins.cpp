@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/base58.h"
 #include "wallet/keys.h"
 #include "wallet/script.h"
@@ -11,36 +13,36 @@ namespace devnet_test {
 
 TestKey KeyFor(const std::string& label) {
     TestKey key;
-    const qx::Hash256 secret = qx::Sha256(label);
-    key.privateKey = qx::HexEncode(secret.data(), secret.size());
-    key.publicKey = qx::PublicKeyFromPrivate(key.privateKey);
-    key.address = qx::AddressFromPublicKey(key.publicKey);
-    key.hash = *qx::DecodeAddress(key.address);
+    const base::Hash256 secret = base::Sha256(label);
+    key.privateKey = base::HexEncode(secret.data(), secret.size());
+    key.publicKey = wallet::PublicKeyFromPrivate(key.privateKey);
+    key.address = wallet::AddressFromPublicKey(key.publicKey);
+    key.hash = *wallet::DecodeAddress(key.address);
     return key;
 }
 
-qx::Bytes SignedTransaction(const TestKey& key, const std::vector<CoinRef>& coins,
-                            const std::vector<qx::TxOutput>& outputs) {
-    std::vector<qx::SpendInput> inputs;
+base::Bytes SignedTransaction(const TestKey& key, const std::vector<CoinRef>& coins,
+                              const std::vector<wallet::TxOutput>& outputs) {
+    std::vector<wallet::SpendInput> inputs;
     for (const CoinRef& coin : coins) {
-        qx::SpendInput input;
+        wallet::SpendInput input;
         input.txid = coin.txid;
         input.vout = coin.vout;
         input.value = coin.value;
-        input.lockingScript = qx::P2pkhLockingScript(key.hash);
+        input.lockingScript = wallet::P2pkhLockingScript(key.hash);
         input.ownerHash = key.hash;
         inputs.push_back(input);
     }
     for (size_t i = 0; i < inputs.size(); ++i) {
-        if (!qx::SignInput(inputs, i, outputs, key.hash, key.privateKey, key.publicKey)) return {};
+        if (!wallet::SignInput(inputs, i, outputs, key.hash, key.privateKey, key.publicKey)) return {};
     }
-    return qx::SerializeTransaction(inputs, outputs);
+    return wallet::SerializeTransaction(inputs, outputs);
 }
 
-qx::TxOutput PayTo(const std::string& address, int64_t sats) {
-    return {sats, qx::P2pkhLockingScript(*qx::DecodeAddress(address))};
+wallet::TxOutput PayTo(const std::string& address, int64_t sats) {
+    return {sats, wallet::P2pkhLockingScript(*wallet::DecodeAddress(address))};
 }
 
-std::string TxHexBody(const qx::Bytes& raw) { return nlohmann::json{{"txhex", qx::HexEncode(raw)}}.dump(); }
+std::string TxHexBody(const base::Bytes& raw) { return nlohmann::json{{"txhex", base::HexEncode(raw)}}.dump(); }
 
 }  // namespace devnet_test

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "wallet/hash.h"
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/transaction.h"
 
 namespace devnet_test {
@@ -14,7 +15,7 @@ struct TestKey {
     std::string privateKey;  // SHA-256 of the label, in hex
     std::string publicKey;
     std::string address;
-    qx::Hash160 hash{};
+    base::Hash160 hash{};
 };
 
 TestKey KeyFor(const std::string& label);
@@ -26,13 +27,13 @@ struct CoinRef {
 };
 
 // Spends every coin (all owned by `key`) into exactly `outputs`, signed.
-qx::Bytes SignedTransaction(const TestKey& key, const std::vector<CoinRef>& coins,
-                            const std::vector<qx::TxOutput>& outputs);
+base::Bytes SignedTransaction(const TestKey& key, const std::vector<CoinRef>& coins,
+                              const std::vector<wallet::TxOutput>& outputs);
 
 // A P2PKH output to `address` (which must be valid).
-qx::TxOutput PayTo(const std::string& address, int64_t sats);
+wallet::TxOutput PayTo(const std::string& address, int64_t sats);
 
 // {"txhex": hex of raw}
-std::string TxHexBody(const qx::Bytes& raw);
+std::string TxHexBody(const base::Bytes& raw);
 
 }  // namespace devnet_test

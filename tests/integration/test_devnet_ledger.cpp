@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "net/wallet_http.h"
 #include "tests/integration/devnet_harness.h"
 #include "tests/integration/test_coins.h"
@@ -65,10 +67,10 @@ TEST_F(DevnetLedger, SpendingAndMiningMoveCoinsFromUnconfirmedToConfirmed) {
     EXPECT_EQ(all["result"][0]["status"], "unconfirmed");
     EXPECT_TRUE(Get(Explorer("/address/" + alice.address + "/unspent")).empty());
 
-    const qx::Bytes raw =
+    const base::Bytes raw =
         SignedTransaction(alice, {{funding, 0, 100000}},
                           {PayTo(bob.address, 2000), PayTo(carol.address, 3000), PayTo(alice.address, 94800)});
-    const std::string spend = qx::TransactionId(raw);
+    const std::string spend = wallet::TransactionId(raw);
     const Reply accepted = devnet.Post(Explorer("/tx/raw"), TxHexBody(raw));
     ASSERT_EQ(accepted.status, 200) << accepted.body;
     EXPECT_EQ(accepted.body, "\"" + spend + "\"");
@@ -95,7 +97,7 @@ TEST_F(DevnetLedger, SpendingAndMiningMoveCoinsFromUnconfirmedToConfirmed) {
     EXPECT_EQ(decoded["vout"][1]["scriptPubKey"]["addresses"][0], carol.address);
     EXPECT_EQ(decoded["vout"][1]["scriptPubKey"]["type"], "pubkeyhash");
     EXPECT_EQ(decoded["confirmations"], 0);
-    EXPECT_EQ(devnet.Get(Explorer("/tx/" + spend + "/hex")).body, qx::HexEncode(raw));
+    EXPECT_EQ(devnet.Get(Explorer("/tx/" + spend + "/hex")).body, base::HexEncode(raw));
 
     const nlohmann::json block = Mine();
     EXPECT_EQ(block["height"], 1);
@@ -118,19 +120,19 @@ TEST_F(DevnetLedger, SpendingAndMiningMoveCoinsFromUnconfirmedToConfirmed) {
 TEST_F(DevnetLedger, RefusedTransactionsChangeNothing) {
     const std::string coinA = Fund(alice.address, 50000);
     const std::string coinB = Fund(alice.address, 30000);
-    const qx::Bytes first =
+    const base::Bytes first =
         SignedTransaction(alice, {{coinA, 0, 50000}}, {PayTo(bob.address, 1000), PayTo(alice.address, 48800)});
     ASSERT_EQ(devnet.Post(Explorer("/tx/raw"), TxHexBody(first)).status, 200);
 
-    qx::Bytes forged = SignedTransaction(alice, {{coinB, 0, 30000}}, {PayTo(bob.address, 29000)});
+    base::Bytes forged = SignedTransaction(alice, {{coinB, 0, 30000}}, {PayTo(bob.address, 29000)});
     // Inside r of the first input's DER signature: still DER, no longer valid.
     forged[4 + 1 + 32 + 4 + 1 + 1 + 8] ^= 0x01;
-    qx::Hash256 unknown = qx::Sha256("no such transaction");
-    const std::string unknownTxid = qx::HexEncode(unknown.data(), unknown.size());
+    base::Hash256 unknown = base::Sha256("no such transaction");
+    const std::string unknownTxid = base::HexEncode(unknown.data(), unknown.size());
 
     struct Case {
         const char* name;
-        qx::Bytes raw;
+        base::Bytes raw;
         const char* reason;
     };
     const Case cases[] = {
@@ -169,33 +171,33 @@ TEST_F(DevnetLedger, RefusedTransactionsChangeNothing) {
 
 TEST_F(DevnetLedger, EveryBroadcastPathCarriesTheLedgersReason) {
     const std::string coin = Fund(alice.address, 20000);
-    const qx::Bytes first = SignedTransaction(alice, {{coin, 0, 20000}}, {PayTo(bob.address, 19000)});
-    const qx::Bytes conflict = SignedTransaction(alice, {{coin, 0, 20000}}, {PayTo(carol.address, 19000)});
-    qx::Hash256 unknown = qx::Sha256("missing");
-    const qx::Bytes missing = SignedTransaction(alice, {{qx::HexEncode(unknown.data(), unknown.size()), 3, 5000}},
-                                                {PayTo(bob.address, 4000)});
+    const base::Bytes first = SignedTransaction(alice, {{coin, 0, 20000}}, {PayTo(bob.address, 19000)});
+    const base::Bytes conflict = SignedTransaction(alice, {{coin, 0, 20000}}, {PayTo(carol.address, 19000)});
+    base::Hash256 unknown = base::Sha256("missing");
+    const base::Bytes missing = SignedTransaction(alice, {{base::HexEncode(unknown.data(), unknown.size()), 3, 5000}},
+                                                  {PayTo(bob.address, 4000)});
 
     const Reply intake = devnet.Post("/oi/submit", TxHexBody(first));
     EXPECT_EQ(intake.status, 200);
     EXPECT_EQ(intake.Json()["ok"], true);
-    EXPECT_EQ(intake.Json()["txid"], qx::TransactionId(first));
+    EXPECT_EQ(intake.Json()["txid"], wallet::TransactionId(first));
 
     const Reply refused = devnet.Post("/oi/submit", TxHexBody(conflict));
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.Json()["ok"], false);
     EXPECT_NE(refused.Json()["error"].get<std::string>().find("mempool-conflict"), std::string::npos);
 
-    const std::string rawTx = nlohmann::json{{"rawTx", qx::HexEncode(conflict)}}.dump();
+    const std::string rawTx = nlohmann::json{{"rawTx", base::HexEncode(conflict)}}.dump();
     const Reply arcConflict = devnet.Post("/v1/tx", rawTx);
     EXPECT_EQ(arcConflict.status, 200);
     EXPECT_EQ(arcConflict.Json()["txStatus"], "DOUBLE_SPEND_ATTEMPTED");
     EXPECT_NE(arcConflict.Json()["extraInfo"].get<std::string>().find("mempool-conflict"), std::string::npos);
-    const Reply arcMissing = devnet.Post("/v1/tx", nlohmann::json{{"rawTx", qx::HexEncode(missing)}}.dump());
+    const Reply arcMissing = devnet.Post("/v1/tx", nlohmann::json{{"rawTx", base::HexEncode(missing)}}.dump());
     EXPECT_EQ(arcMissing.Json()["txStatus"], "REJECTED");
     EXPECT_NE(arcMissing.Json()["extraInfo"].get<std::string>().find("Missing inputs"), std::string::npos);
-    const Reply arcKnown = devnet.Post("/v1/tx", nlohmann::json{{"rawTx", qx::HexEncode(first)}}.dump());
+    const Reply arcKnown = devnet.Post("/v1/tx", nlohmann::json{{"rawTx", base::HexEncode(first)}}.dump());
     EXPECT_EQ(arcKnown.Json()["txStatus"], "SEEN_ON_NETWORK");
-    EXPECT_EQ(arcKnown.Json()["txid"], qx::TransactionId(first));
+    EXPECT_EQ(arcKnown.Json()["txid"], wallet::TransactionId(first));
 
     // The wallet reads the explorer's refusal through its one-line error text,
     // which keeps only the first 120 bytes of the body: the reason leads.
@@ -256,7 +258,7 @@ TEST_F(DevnetLedger, BadRequestsGetAReasonAndChangeNothing) {
 
 TEST_F(DevnetLedger, ARestartKeepsTheChainTheMempoolAndTheCa) {
     const std::string coin = Fund(alice.address, 40000);
-    const qx::Bytes spend = SignedTransaction(alice, {{coin, 0, 40000}}, {PayTo(alice.address, 39000)});
+    const base::Bytes spend = SignedTransaction(alice, {{coin, 0, 40000}}, {PayTo(alice.address, 39000)});
     ASSERT_EQ(devnet.Post(Explorer("/tx/raw"), TxHexBody(spend)).status, 200);
     Mine();
     Fund(bob.address, 7000);  // left in the mempool

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "base/bytes.h"
 #include "config/config.h"
 #include "devnet/directory.h"
 #include "net/fetch.h"
@@ -20,10 +21,14 @@ namespace {
 nlohmann::json ClaimBody(const TestKey& key, const std::string& alias, int64_t ts, const std::string& avatar = "") {
     const std::string message =
         "QX-PAYMAIL-CLAIM|" + alias + "|" + key.publicKey + "|" + key.address + "|" + avatar + "|" + std::to_string(ts);
-    qx::Bytes compact = qx::Base64Decode(qx::MessageSign(key.privateKey, message));
+    base::Bytes compact = wallet::Base64Decode(wallet::MessageSign(key.privateKey, message));
     compact.erase(compact.begin());
-    return {{"alias", alias}, {"pubkey", key.publicKey},         {"address", key.address}, {"avatar", avatar},
-            {"ts", ts},       {"sig", qx::Base64Encode(compact)}};
+    return {{"alias", alias},
+            {"pubkey", key.publicKey},
+            {"address", key.address},
+            {"avatar", avatar},
+            {"ts", ts},
+            {"sig", wallet::Base64Encode(compact)}};
 }
 
 class DevnetPlatform : public ::testing::Test {
@@ -44,11 +49,11 @@ TEST_F(DevnetPlatform, ClaimsOwnAliasesAndFeedTheDirectory) {
     // The game reaches the directory under the platform host's name, pinned
     // to this machine.
     const std::optional<nlohmann::json> entry =
-        net::FetchIdentityJson(cfg::PlatformUrl("/api/bsvalias/id/alice@arcade.orbweave.test"));
+        net::FetchIdentityJson(config::PlatformUrl("/api/bsvalias/id/alice@arcade.orbweave.test"));
     ASSERT_TRUE(entry);
     EXPECT_EQ((*entry)["pubkey"], alice.publicKey);
     EXPECT_EQ(devnet.Get("/api/bsvalias/id/Alice@ARCADE.orbweave.test").Json()["pubkey"], alice.publicKey);
-    const std::string operatorHandle = cfg::GetConfig().operatorHandle;
+    const std::string operatorHandle = config::GetConfig().operatorHandle;
     EXPECT_EQ(devnet.Get("/api/bsvalias/id/" + operatorHandle + "@arcade.orbweave.test").Json()["pubkey"],
               devnet::kOperatorPublicKey);
 
@@ -129,15 +134,15 @@ TEST_F(DevnetPlatform, QuotaRoleAndFrozenState) {
 
 TEST_F(DevnetPlatform, ProfilePicturesAreServedAsContent) {
     ASSERT_EQ(devnet.Post("/api/paymail/claim", ClaimBody(alice, "alice", 1000)).status, 200);
-    const qx::Bytes picture = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 1,  2,  3,  4,  5,  6,  7,  8,  9,
-                               10,   11,  12,  13,  14,   15,   16,   17,   18, 19, 20, 21, 22, 23, 24, 25, 26};
-    const Reply stored = devnet.Post(
-        "/devnet/avatar",
-        nlohmann::json{{"alias", "alice"}, {"content_type", "image/png"}, {"data_base64", qx::Base64Encode(picture)}});
+    const base::Bytes picture = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                 10,   11,  12,  13,  14,   15,   16,   17,   18, 19, 20, 21, 22, 23, 24, 25, 26};
+    const Reply stored = devnet.Post("/devnet/avatar", nlohmann::json{{"alias", "alice"},
+                                                                      {"content_type", "image/png"},
+                                                                      {"data_base64", wallet::Base64Encode(picture)}});
     ASSERT_EQ(stored.status, 200) << stored.body;
     const std::string ord = stored.Json()["ord"];
     EXPECT_EQ(devnet.Get("/api/bsvalias/public-profile/alice@arcade.orbweave.test").Json()["ord"], ord);
-    const std::optional<std::string> bytes = net::FetchText(cfg::GetConfig().ordinalsContentBase + ord);
+    const std::optional<std::string> bytes = net::FetchText(config::GetConfig().ordinalsContentBase + ord);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, std::string(picture.begin(), picture.end()));
     EXPECT_EQ(devnet.Get("/content/" + std::string(64, '0') + "_0").status, 404);
@@ -145,21 +150,21 @@ TEST_F(DevnetPlatform, ProfilePicturesAreServedAsContent) {
 
 TEST_F(DevnetPlatform, OracleListsRecordTransactionsNewestFirst) {
     const TestKey player = KeyFor("devnet test player");
-    const std::string oracle = cfg::GetConfig().oracleAddress;
+    const std::string oracle = config::GetConfig().oracleAddress;
     const Reply funded = devnet.Post("/devnet/fund", nlohmann::json{{"address", player.address}, {"sats", 10000}});
     ASSERT_EQ(funded.status, 200);
     const std::string record = R"({"game":"wyrmstrike","type":"arcade_score"})";
-    const qx::Bytes data = qx::DataOutputScript(qx::Bytes(record.begin(), record.end()));
+    const base::Bytes data = wallet::DataOutputScript(base::Bytes(record.begin(), record.end()));
 
     std::vector<std::string> records;
     CoinRef coin{funded.Json()["txid"], 0, 10000};
     for (int i = 0; i < 3; ++i) {
         const int64_t change = coin.value - 1 - 300;
-        const qx::Bytes raw =
+        const base::Bytes raw =
             SignedTransaction(player, {coin}, {PayTo(oracle, 1), {0, data}, PayTo(player.address, change)});
         const Reply reply = devnet.Post("/oi/submit", TxHexBody(raw));
         ASSERT_EQ(reply.status, 200) << reply.body;
-        records.push_back(qx::TransactionId(raw));
+        records.push_back(wallet::TransactionId(raw));
         coin = {records.back(), 2, change};
         if (i == 1) devnet.Post("/devnet/mine", std::string("{}"));
     }
@@ -171,13 +176,13 @@ TEST_F(DevnetPlatform, OracleListsRecordTransactionsNewestFirst) {
     EXPECT_EQ(devnet.Get("/oi/oracle/wyrmstrike/txids?limit=0").status, 400);
 
     // The board reads the record back out of the data output.
-    const std::optional<nlohmann::json> tx = net::FetchJson(cfg::PlatformUrl("/oi/tx/" + records[0]));
+    const std::optional<nlohmann::json> tx = net::FetchJson(config::PlatformUrl("/oi/tx/" + records[0]));
     ASSERT_TRUE(tx);
-    EXPECT_EQ((*tx)["vout"][1]["scriptPubKey"]["hex"], qx::HexEncode(data));
+    EXPECT_EQ((*tx)["vout"][1]["scriptPubKey"]["hex"], base::HexEncode(data));
     EXPECT_EQ((*tx)["vout"][1]["scriptPubKey"]["type"], "nulldata");
 
     // A data output is never a coin: spending it is a missing input.
-    const qx::Bytes spendData = SignedTransaction(player, {{records[0], 1, 0}}, {PayTo(player.address, 0)});
+    const base::Bytes spendData = SignedTransaction(player, {{records[0], 1, 0}}, {PayTo(player.address, 0)});
     const Reply refused = devnet.Post("/oi/submit", TxHexBody(spendData));
     EXPECT_NE(refused.Json().value("error", "").find("Missing inputs"), std::string::npos) << refused.body;
 }
@@ -216,7 +221,7 @@ TEST(DevnetDownloadPage, AnnouncesTheConfiguredBuild) {
         Devnet devnet;
         std::string error;
         ASSERT_TRUE(devnet.Start({"--block-seconds", "0", "--download-build", build}, &error)) << error;
-        const std::optional<std::string> page = net::FetchText(cfg::GetConfig().downloadPage);
+        const std::optional<std::string> page = net::FetchText(config::GetConfig().downloadPage);
         ASSERT_TRUE(page);
         const size_t current = page->find("Current build");
         ASSERT_NE(current, std::string::npos);

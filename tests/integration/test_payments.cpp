@@ -5,6 +5,7 @@
 // around a payment, and the paymail claim on the host.
 #include <chrono>
 
+#include "base/bytes.h"
 #include "config/config.h"
 #include "tests/integration/payments_fixture.h"
 #include "tests/support/wallet_files.h"
@@ -24,22 +25,23 @@ namespace {
 using Json = nlohmann::json;
 using devnet_test::PayTo;
 
-qx::Bytes LockTo(const std::string& address) { return qx::P2pkhLockingScript(*qx::DecodeAddress(address)); }
+base::Bytes LockTo(const std::string& address) { return wallet::P2pkhLockingScript(*wallet::DecodeAddress(address)); }
 
 std::string Entry() {
-    const cfg::Config& config = cfg::GetConfig();
-    return qx::PayArcadeEntry(config.houseAddress, config.potAddress);
+    const config::Config& config = config::GetConfig();
+    return wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
 }
 
 // Another program spends `coin` of the test wallet's first receive address.
-qx::Bytes SpendBehindTheWallet(PaymentsTest& test, const std::string& coin, int64_t value) {
+base::Bytes SpendBehindTheWallet(PaymentsTest& test, const std::string& coin, int64_t value) {
     const devnet_test::TestKey key = test.WalletKey(0);
     return devnet_test::SignedTransaction(key, {{coin, 0, value}},
                                           {PayTo(devnet_test::KeyFor("elsewhere").address, value - 500)});
 }
 
 std::vector<std::string> SpentFile(const std::string& walletId) {
-    const Json doc = qx::ReadJsonFile(qx::DataFolder() + "/ord_snap/" + walletId + "_spent.json");
+    const Json doc =
+        wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/ord_snap/" + walletId + "_spent.json");
     return doc.is_object() ? doc.value("outpoints", std::vector<std::string>{}) : std::vector<std::string>{};
 }
 
@@ -53,10 +55,10 @@ TEST_F(PaymentsTest, EntryPaysHouseThenPotAndTheNextPaymentsSpendTheChangeBefore
     ASSERT_EQ(address, testing_support::kTestReceive0);
     const std::string funding = Fund(address, 100000);
     ASSERT_EQ(Connect(), "success");
-    const cfg::Config& config = cfg::GetConfig();
+    const config::Config& config = config::GetConfig();
 
     const std::string first = Paid(Entry());
-    qx::ParsedTransaction tx = Transaction(first);
+    wallet::ParsedTransaction tx = Transaction(first);
     ASSERT_EQ(tx.inputs.size(), 1u);
     EXPECT_EQ(PrevTxid(tx.inputs[0]), funding);
     ASSERT_EQ(tx.outputs.size(), 3u);
@@ -80,23 +82,23 @@ TEST_F(PaymentsTest, EntryPaysHouseThenPotAndTheNextPaymentsSpendTheChangeBefore
 
     // A score record: the oracle's marker, then the record as one push (300 bytes: 4d 2c 01).
     const std::string record(300, 'r');
-    tx = Transaction(Paid(qx::PayScoreRecord(config.oracleAddress, record)));
+    tx = Transaction(Paid(wallet::pairing::PayScoreRecord(config.oracleAddress, record)));
     ASSERT_EQ(tx.outputs.size(), 3u);
     EXPECT_EQ(tx.outputs[0].amount, 1);
     EXPECT_EQ(tx.outputs[0].script, LockTo(config.oracleAddress));
     EXPECT_EQ(tx.outputs[1].amount, 0);
-    EXPECT_EQ(tx.outputs[1].script, qx::DataOutputScript(qx::Bytes(record.begin(), record.end())));
-    EXPECT_EQ(qx::HexEncode(tx.outputs[1].script.data(), 5), "006a4d2c01");
+    EXPECT_EQ(tx.outputs[1].script, wallet::DataOutputScript(base::Bytes(record.begin(), record.end())));
+    EXPECT_EQ(base::HexEncode(tx.outputs[1].script.data(), 5), "006a4d2c01");
     EXPECT_EQ(tx.outputs[2].script, LockTo(address));
     EXPECT_EQ(change - 1 - tx.outputs[2].amount, 4 + 1 + 41 + 1 + 34 + (8 + 3 + 305) + 34 + 4);
 
-    tx = Transaction(Paid(qx::PayReportFee("a report")));
+    tx = Transaction(Paid(wallet::pairing::PayReportFee("a report")));
     ASSERT_EQ(tx.outputs.size(), 4u);
     EXPECT_EQ(tx.outputs[0].amount, 1000);
     EXPECT_EQ(tx.outputs[0].script, LockTo(config.reportFeeAddress));
     EXPECT_EQ(tx.outputs[1].amount, 1);
     EXPECT_EQ(tx.outputs[1].script, LockTo(config.reportOracleAddress));
-    EXPECT_EQ(tx.outputs[2].script, qx::DataOutputScript(qx::Bytes{'a', ' ', 'r', 'e', 'p', 'o', 'r', 't'}));
+    EXPECT_EQ(tx.outputs[2].script, wallet::DataOutputScript(base::Bytes{'a', ' ', 'r', 'e', 'p', 'o', 'r', 't'}));
 }
 
 TEST_F(PaymentsTest, StatusShowsTheBalanceAndHoldsItSteadyWhileTheExplorerCatchesUp) {
@@ -104,37 +106,38 @@ TEST_F(PaymentsTest, StatusShowsTheBalanceAndHoldsItSteadyWhileTheExplorerCatche
     const std::string address = ReceiveAddress();
     Fund(address, 2000000);
     ASSERT_EQ(Connect(), "success");
-    const qx::WalletStatus status = qx::RefreshWalletStatus();
+    const wallet::WalletStatus status = wallet::RefreshWalletStatus();
     EXPECT_TRUE(status.loaded);
     EXPECT_TRUE(status.hd);
     EXPECT_TRUE(status.data);
     EXPECT_EQ(status.balance, 2000000);
     EXPECT_EQ(status.address, address);
-    const Json face = qx::ReadJsonFile(qx::DataFolder() + "/tx_hist/" + id + "_face.json");
+    const Json face = wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/tx_hist/" + id + "_face.json");
     EXPECT_EQ(face, (Json{{"address", address}, {"sats", 2000000}}));
 
     Paid(Entry());
     const int64_t expected = 2000000 - 5000 - 153;
     {
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        EXPECT_EQ(qx::ProcessWallet().shownBalance, expected);
-        EXPECT_EQ(qx::ProcessWallet().expectedBalance, expected);
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        EXPECT_EQ(wallet::ProcessWallet().shownBalance, expected);
+        EXPECT_EQ(wallet::ProcessWallet().expectedBalance, expected);
     }
 
     // More than a million satoshis arrive within 45 seconds of the payment:
     // taken for a list that still shows spent coins, the expected figure stays.
     Fund(address, 1100000);
     auto age = [](std::chrono::seconds listAge, std::chrono::seconds sincePayment) {
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        qx::WalletState& wallet = qx::ProcessWallet();
-        const int64_t now = qx::MonotonicNs();
-        for (qx::UtxoCacheEntry& entry : wallet.utxoCache) entry.fetchedAtNs = now - listAge.count() * qx::kNsPerSecond;
-        wallet.lastPaymentNs = now - sincePayment.count() * qx::kNsPerSecond;
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        wallet::WalletState& wallet = wallet::ProcessWallet();
+        const int64_t now = wallet::MonotonicNs();
+        for (wallet::UtxoCacheEntry& entry : wallet.utxoCache)
+            entry.fetchedAtNs = now - listAge.count() * wallet::kNsPerSecond;
+        wallet.lastPaymentNs = now - sincePayment.count() * wallet::kNsPerSecond;
     };
     age(std::chrono::seconds(9), std::chrono::seconds(10));
-    EXPECT_EQ(qx::RefreshWalletStatus().balance, expected);
+    EXPECT_EQ(wallet::RefreshWalletStatus().balance, expected);
     age(std::chrono::seconds(9), std::chrono::seconds(50));
-    EXPECT_EQ(qx::RefreshWalletStatus().balance, expected + 1100000);
+    EXPECT_EQ(wallet::RefreshWalletStatus().balance, expected + 1100000);
 }
 
 TEST_F(PaymentsTest, ACoinSpentInTheMempoolBehindTheWalletsBackIsMarkedSpentAndAnotherPays) {
@@ -143,18 +146,18 @@ TEST_F(PaymentsTest, ACoinSpentInTheMempoolBehindTheWalletsBackIsMarkedSpentAndA
     const std::string large = Fund(address, 50000);
     const std::string small = Fund(address, 20000);
     ASSERT_EQ(Connect(), "success");
-    ASSERT_EQ(qx::RefreshWalletStatus().balance, 70000);  // both coins listed
+    ASSERT_EQ(wallet::RefreshWalletStatus().balance, 70000);  // both coins listed
 
     const devnet_test::Reply spent = devnet.Post(std::string(kExplorer) + "/tx/raw",
                                                  devnet_test::TxHexBody(SpendBehindTheWallet(*this, large, 50000)));
     ASSERT_EQ(spent.status, 200) << spent.body;
 
-    const qx::ParsedTransaction tx = Transaction(Paid(Entry()));
+    const wallet::ParsedTransaction tx = Transaction(Paid(Entry()));
     ASSERT_EQ(tx.inputs.size(), 1u);
     EXPECT_EQ(PrevTxid(tx.inputs[0]), small);
     const std::vector<std::string> keys = SpentFile(id);
     EXPECT_TRUE(Lists(keys, large + ":0"));
-    EXPECT_TRUE(Lists(keys, qx::ReversedTxid(large) + ":0"));
+    EXPECT_TRUE(Lists(keys, wallet::ReversedTxid(large) + ":0"));
 }
 
 TEST_F(PaymentsTest, InputsTheExplorerCallsMissingGoToArcAndThenToAnotherPass) {
@@ -163,7 +166,7 @@ TEST_F(PaymentsTest, InputsTheExplorerCallsMissingGoToArcAndThenToAnotherPass) {
     const std::string large = Fund(address, 50000);
     const std::string small = Fund(address, 20000);
     ASSERT_EQ(Connect(), "success");
-    ASSERT_EQ(qx::RefreshWalletStatus().balance, 70000);
+    ASSERT_EQ(wallet::RefreshWalletStatus().balance, 70000);
     ASSERT_EQ(
         devnet
             .Post(std::string(kExplorer) + "/tx/raw", devnet_test::TxHexBody(SpendBehindTheWallet(*this, large, 50000)))
@@ -173,7 +176,7 @@ TEST_F(PaymentsTest, InputsTheExplorerCallsMissingGoToArcAndThenToAnotherPass) {
 
     // ARC's first answer is a 429: a fault that is used up shows ARC was asked.
     Fault({{"path", "/v1/tx"}, {"kind", "rate_limit"}, {"times", 1}});
-    const qx::ParsedTransaction tx = Transaction(Paid(Entry()));
+    const wallet::ParsedTransaction tx = Transaction(Paid(Entry()));
     ASSERT_EQ(tx.inputs.size(), 1u);
     EXPECT_EQ(PrevTxid(tx.inputs[0]), small);
     EXPECT_TRUE(Faults().empty()) << Faults().dump();
@@ -214,25 +217,27 @@ TEST_F(PaymentsTest, PaymailSyncClaimsTheAliasOnTheHostAndTakesTheHostRole) {
     const std::string id = CreateWallet();
     ASSERT_EQ(Connect(), "success");
     // Satchel names the wallet while the game runs; the game's refresh reads it.
-    const std::string file = qx::DataFolder() + "/wallets/" + id + "/wallet.json";
-    Json wallet = qx::ReadJsonFile(file);
+    const std::string file = wallet::pairing::DataFolder() + "/wallets/" + id + "/wallet.json";
+    Json wallet = wallet::pairing::ReadJsonFile(file);
     wallet["paymail"] = "ann";
     testing_support::WriteTextFile(file, wallet.dump(2));
-    const std::string handle = "ann@" + cfg::GetConfig().paymailDomain;
+    const std::string handle = "ann@" + config::GetConfig().paymailDomain;
 
     ASSERT_EQ(
         devnet.Post("/devnet/identity", Json{{"pubkey", testing_support::kTestIdentityKey}, {"role", "dev"}}).status,
         200);
-    qx::PaymailSync();
+    wallet::pairing::PaymailSync();
     const devnet_test::Reply known = devnet.Get("/api/bsvalias/id/" + handle);
     ASSERT_EQ(known.status, 200) << known.body;
     EXPECT_EQ(known.Json()["pubkey"], testing_support::kTestIdentityKey);
-    EXPECT_EQ(qx::ReadJsonFile(qx::DataFolder() + "/orbweave_paymail.json")["host_role"], "dev");
+    EXPECT_EQ(wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/orbweave_paymail.json")["host_role"],
+              "dev");
 
     // A label the host gave to someone else is refused in the host's words.
-    const std::string taken = cfg::GetConfig().operatorHandle;
-    EXPECT_EQ(qx::ClaimOnHost(taken, testing_support::kTestIdentityKey, testing_support::kTestReceive0, "", ""),
-              taken + "@" + cfg::GetConfig().paymailDomain + " is already taken");
+    const std::string taken = config::GetConfig().operatorHandle;
+    EXPECT_EQ(
+        wallet::pairing::ClaimOnHost(taken, testing_support::kTestIdentityKey, testing_support::kTestReceive0, "", ""),
+        taken + "@" + config::GetConfig().paymailDomain + " is already taken");
 }
 
 }  // namespace

@@ -26,12 +26,13 @@ using Json = nlohmann::json;
 constexpr int kHookExit = 86;  // how the test hook ends a process
 
 std::string Entry() {
-    const cfg::Config& config = cfg::GetConfig();
-    return qx::PayArcadeEntry(config.houseAddress, config.potAddress);
+    const config::Config& config = config::GetConfig();
+    return wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
 }
 
 std::vector<std::string> SpentFile(const std::string& walletId) {
-    const Json doc = qx::ReadJsonFile(qx::DataFolder() + "/ord_snap/" + walletId + "_spent.json");
+    const Json doc =
+        wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/ord_snap/" + walletId + "_spent.json");
     return doc.is_object() ? doc.value("outpoints", std::vector<std::string>{}) : std::vector<std::string>{};
 }
 
@@ -47,9 +48,9 @@ TEST_F(PaymentsTest, AGameKilledRightAfterABroadcastPaysAgainOnceRestarted) {
     ASSERT_EQ(Connect(), "success");
     // The explorer's view of the moment; a restarted game meets it again
     // while the explorer has not indexed the crashed payment.
-    ASSERT_EQ(qx::RefreshWalletStatus().balance, 70000);
+    ASSERT_EQ(wallet::RefreshWalletStatus().balance, 70000);
 
-    qx::WaitForBackgroundPosts(std::chrono::seconds(20));
+    wallet::WaitForBackgroundPosts(std::chrono::seconds(20));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -66,7 +67,7 @@ TEST_F(PaymentsTest, AGameKilledRightAfterABroadcastPaysAgainOnceRestarted) {
 
     // The coin the crashed payment spent is offered again, meets the
     // conflict, and the next pass pays with the other one.
-    qx::ParsedTransaction tx = Transaction(Paid(Entry()));
+    wallet::ParsedTransaction tx = Transaction(Paid(Entry()));
     ASSERT_EQ(tx.inputs.size(), 1u);
     EXPECT_EQ(PrevTxid(tx.inputs[0]), small);
     EXPECT_TRUE(Lists(SpentFile(id), large + ":0"));
@@ -74,8 +75,8 @@ TEST_F(PaymentsTest, AGameKilledRightAfterABroadcastPaysAgainOnceRestarted) {
     // A clean restart reads the spent set back and pays from the crashed
     // payment's change, which the explorer lists by now.
     {
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        qx::UnloadWallet(qx::ProcessWallet());
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        wallet::UnloadWallet(wallet::ProcessWallet());
     }
     tx = Transaction(Paid(Entry()));
     ASSERT_EQ(tx.inputs.size(), 1u);
@@ -88,21 +89,21 @@ TEST_F(PaymentsTest, DamagedSpentSetAndFaceFilesReadAsAbsentAndNeverStopAPayment
     const std::string id = CreateWallet();
     const std::string address = ReceiveAddress();
     const std::string funding = Fund(address, 30000);
-    const std::string spentPath = qx::DataFolder() + "/ord_snap/" + id + "_spent.json";
-    const std::string facePath = qx::DataFolder() + "/tx_hist/" + id + "_face.json";
+    const std::string spentPath = wallet::pairing::DataFolder() + "/ord_snap/" + id + "_spent.json";
+    const std::string facePath = wallet::pairing::DataFolder() + "/tx_hist/" + id + "_face.json";
     testing_support::WriteTextFile(spentPath, "{\"outpoints\": [\"" + funding + ":0\", \"ab");  // cut short
     testing_support::WriteTextFile(facePath, std::string("\0\xff{\"sats\":", 10));
     ASSERT_EQ(Connect(), "success");
     {
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        EXPECT_TRUE(qx::ProcessWallet().spent.empty());
-        EXPECT_EQ(qx::ReadFaceBalance(qx::ProcessWallet()), -1);
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        EXPECT_TRUE(wallet::ProcessWallet().spent.empty());
+        EXPECT_EQ(wallet::ReadFaceBalance(wallet::ProcessWallet()), -1);
     }
 
     const std::string txid = Paid(Entry());
     EXPECT_EQ(PrevTxid(Transaction(txid).inputs.at(0)), funding);
     EXPECT_TRUE(Lists(SpentFile(id), funding + ":0"));
-    EXPECT_EQ(qx::ReadJsonFile(facePath), (Json{{"address", address}, {"sats", 30000 - 5000 - 153}}));
+    EXPECT_EQ(wallet::pairing::ReadJsonFile(facePath), (Json{{"address", address}, {"sats", 30000 - 5000 - 153}}));
 }
 
 }  // namespace

@@ -37,10 +37,10 @@ protected:
     void SetUp() override {
         PaymentsTest::SetUp();
         relay::ClearIdentityKeyCache();
-        qx::SetKeyDirectory(temp.root() + "/userinfo");
+        wallet::pairing::SetKeyDirectory(temp.root() + "/userinfo");
     }
     void TearDown() override {
-        qx::SetKeyDirectory("");
+        wallet::pairing::SetKeyDirectory("");
         PaymentsTest::TearDown();
     }
 
@@ -48,23 +48,23 @@ protected:
     void PlayerNamed(const std::string& alias) {
         const std::string id = CreateWallet();
         ASSERT_EQ(Connect(), "success");
-        const std::string file = qx::DataFolder() + "/wallets/" + id + "/wallet.json";
-        Json wallet = qx::ReadJsonFile(file);
+        const std::string file = wallet::pairing::DataFolder() + "/wallets/" + id + "/wallet.json";
+        Json wallet = wallet::pairing::ReadJsonFile(file);
         wallet["paymail"] = alias;
         testing_support::WriteTextFile(file, wallet.dump(2));
-        qx::PaymailSync();
-        ASSERT_EQ(devnet.Get("/api/bsvalias/id/" + alias + "@" + cfg::GetConfig().paymailDomain).status, 200);
+        wallet::pairing::PaymailSync();
+        ASSERT_EQ(devnet.Get("/api/bsvalias/id/" + alias + "@" + config::GetConfig().paymailDomain).status, 200);
         Fund(ReceiveAddress(), 200000);
     }
 
-    std::string Record(int64_t score, const std::string& entry, const wyrm::InputTape& tape) {
-        const wyrm::SignedRecord record = wyrm::PrepareScoreRecord(score, entry, tape);
+    std::string Record(int64_t score, const std::string& entry, const game::InputTape& tape) {
+        const arcade::SignedRecord record = arcade::PrepareScoreRecord(score, entry, tape);
         EXPECT_TRUE(record.ok) << record.error;
-        return Paid(qx::PayScoreRecord(cfg::GetConfig().oracleAddress, record.payload));
+        return Paid(wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
     }
 
-    static const wyrm::BoardEntry* Find(const wyrm::WeeklyBoard& board, const std::string& txid) {
-        for (const wyrm::BoardEntry& e : board.entries)
+    static const arcade::BoardEntry* Find(const arcade::WeeklyBoard& board, const std::string& txid) {
+        for (const arcade::BoardEntry& e : board.entries)
             if (e.txid == txid) return &e;
         return nullptr;
     }
@@ -72,40 +72,40 @@ protected:
 
 TEST_F(RecordsOnDevnet, EnterPlayRecordAndTheBoardShowsIt) {
     PlayerNamed("alice");
-    const cfg::Config& config = cfg::GetConfig();
-    const std::string entry = Paid(qx::PayArcadeEntry(config.houseAddress, config.potAddress));
+    const config::Config& config = config::GetConfig();
+    const std::string entry = Paid(wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress));
 
-    wyrm::AutoplayOptions play;
+    game::AutoplayOptions play;
     play.entryTxid = entry;
     play.maxMs = 20'000;
-    const wyrm::RunDriver run = wyrm::Autoplay(play);
-    ASSERT_EQ(run.phase, wyrm::RunPhase::Finished);
+    const game::RunDriver run = game::Autoplay(play);
+    ASSERT_EQ(run.phase, game::RunPhase::Finished);
     ASSERT_GT(run.state.score, 0);
     const std::string recordTxid = Record(run.state.score, entry, run.tape);
 
     // The game's own load: the record is on the chain and in the UI state.
-    wyrm::BoardRunState local;
-    local.phase = wyrm::RunPhase::Recorded;
+    arcade::BoardRunState local;
+    local.phase = game::RunPhase::Recorded;
     local.pendingScore = run.state.score;
     local.recordTxid = recordTxid;
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    local.weekScores = Json::array({{{"week", wyrm::WeekStart(now)},
+    local.weekScores = Json::array({{{"week", arcade::WeekStart(now)},
                                      {"score", run.state.score},
                                      {"txid", recordTxid},
                                      {"paymail", "alice@" + config.paymailDomain}}});
-    const wyrm::WeeklyBoard board = wyrm::BoardWorker(local);
+    const arcade::WeeklyBoard board = arcade::BoardWorker(local);
     ASSERT_EQ(board.entries.size(), 1u) << "the player's own score is merged once";
-    const wyrm::BoardEntry& line = board.entries[0];
+    const arcade::BoardEntry& line = board.entries[0];
     EXPECT_EQ(line.txid, recordTxid);
     EXPECT_EQ(line.score, run.state.score);
     EXPECT_EQ(line.handle, "alice");
     EXPECT_EQ(line.entry, entry);
     EXPECT_EQ(line.pay_addr, testing_support::kTestReceive0);
-    EXPECT_EQ(board.weekKey, wyrm::WeekKey(wyrm::WeekStart(now)));
+    EXPECT_EQ(board.weekKey, arcade::WeekKey(arcade::WeekStart(now)));
     EXPECT_TRUE(board.hasBest);
     EXPECT_EQ(board.best.txid, recordTxid);
 
-    const wyrm::ReplayCheck check = wyrm::ReplayBoardRecord(line);
+    const arcade::ReplayCheck check = arcade::ReplayBoardRecord(line);
     EXPECT_TRUE(check.checked) << check.problem;
     EXPECT_TRUE(check.match);
 }
@@ -113,18 +113,18 @@ TEST_F(RecordsOnDevnet, EnterPlayRecordAndTheBoardShowsIt) {
 TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {
     PlayerNamed("bob");
     // A tape of 7000 inputs: its record is longer than a two-byte push length holds.
-    wyrm::InputTape tape;
-    wyrm::ResetTape(tape, 40, 40);
+    game::InputTape tape;
+    game::ResetTape(tape, 40, 40);
     for (uint32_t i = 0; i < 7000; ++i)
-        wyrm::AppendTapeEntry(tape, 16 * (i + 1), i % 2 ? wyrm::kCodeLeftUp : wyrm::kCodeLeftDown);
-    const wyrm::SignedRecord record = wyrm::PrepareScoreRecord(4321, std::string(64, 'f'), tape);
+        game::AppendTapeEntry(tape, 16 * (i + 1), i % 2 ? game::kCodeLeftUp : game::kCodeLeftDown);
+    const arcade::SignedRecord record = arcade::PrepareScoreRecord(4321, std::string(64, 'f'), tape);
     ASSERT_TRUE(record.ok) << record.error;
     ASSERT_GT(record.payload.size(), 65535u);
-    const std::string txid = Paid(qx::PayScoreRecord(cfg::GetConfig().oracleAddress, record.payload));
+    const std::string txid = Paid(wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
 
-    wyrm::WeeklyBoard board;
-    wyrm::CollectWeeklyScores(board);
-    const wyrm::BoardEntry* line = Find(board, txid);
+    arcade::WeeklyBoard board;
+    arcade::CollectWeeklyScores(board);
+    const arcade::BoardEntry* line = Find(board, txid);
     ASSERT_NE(line, nullptr) << "a paid record must be read back";
     EXPECT_EQ(line->score, 4321);
 }
@@ -132,16 +132,16 @@ TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {
 TEST_F(RecordsOnDevnet, AReportReachesTheChainEncryptedAndSigned) {
     PlayerNamed("carol");
     const std::string text = "The laser sticks after a pause.";
-    EXPECT_EQ(wyrm::SendReport(text).error,
+    EXPECT_EQ(arcade::SendReport(text).error,
               "no encryption key on file for @ferrowick. They need to join a channel once with this version so "
               "their key is published.");
 
-    qx::StoreEncryptionKey(cfg::GetConfig().operatorHandle, kOperatorKey, 1);
-    const wyrm::ReportPayload report = wyrm::SendReport(text);
+    wallet::pairing::StoreEncryptionKey(config::GetConfig().operatorHandle, kOperatorKey, 1);
+    const arcade::ReportPayload report = arcade::SendReport(text);
     ASSERT_TRUE(report.ok) << report.error;
-    const std::string txid = Paid(wyrm::ReportWorker(report.payload));
+    const std::string txid = Paid(arcade::ReportWorker(report.payload));
 
-    const std::optional<Json> tx = net::FetchJson(cfg::PlatformUrl("/oi/tx/" + txid));
+    const std::optional<Json> tx = net::FetchJson(config::PlatformUrl("/oi/tx/" + txid));
     ASSERT_TRUE(tx);
     std::optional<Json> record;
     for (const Json& out : (*tx)["vout"]) {

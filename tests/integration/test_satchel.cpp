@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "base/json_members.h"
 #include "config/config.h"
 #include "platform/files.h"
 #include "platform/instance_channel.h"
@@ -170,7 +171,7 @@ protected:
     std::string BoundWallet() const {
         std::error_code ec;
         for (const auto& file : std::filesystem::directory_iterator(temp_.data() + "/binds", ec))
-            return qx::JsonText(qx::ReadJsonFile(file.path().string()), "wallet_id");
+            return base::StringMember(wallet::pairing::ReadJsonFile(file.path().string()), "wallet_id");
         return {};
     }
 
@@ -186,8 +187,9 @@ TEST_F(SatchelProgramTest, CommandsForScripts) {
     ASSERT_EQ(fresh.rc, 0) << fresh.err;
     const std::string other = FirstLine(fresh.out);
     EXPECT_EQ(fresh.out, other + "\n");  // the id alone: new words are never printed unasked
-    const std::string words = qx::JsonText(qx::ReadJsonFile(Path("wallets/" + other + "/wallet.json")), "mnemonic");
-    EXPECT_TRUE(qx::ValidateMnemonic(words));
+    const std::string words =
+        base::StringMember(wallet::pairing::ReadJsonFile(Path("wallets/" + other + "/wallet.json")), "mnemonic");
+    EXPECT_TRUE(wallet::ValidateMnemonic(words));
     struct stat st {};
     ASSERT_EQ(::stat(Path("wallets/" + other + "/wallet.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -209,13 +211,13 @@ TEST_F(SatchelProgramTest, CommandsForScripts) {
     EXPECT_EQ(named.rc, 1);
     EXPECT_NE(named.err.find("the name is set in this wallet, but the platform host refused it"), std::string::npos)
         << named.err;
-    EXPECT_EQ(named.out, "ann@" + cfg::GetConfig().paymailDomain + "\n");
-    EXPECT_EQ(qx::ReadJsonFile(Path("wallets/" + main + "/wallet.json"))["paymail"], "ann");
-    EXPECT_EQ(qx::ReadJsonFile(Path("orbweave_paymail.json"))["names"]["ann"]["pubkey"], kTestIdentityKey);
+    EXPECT_EQ(named.out, "ann@" + config::GetConfig().paymailDomain + "\n");
+    EXPECT_EQ(wallet::pairing::ReadJsonFile(Path("wallets/" + main + "/wallet.json"))["paymail"], "ann");
+    EXPECT_EQ(wallet::pairing::ReadJsonFile(Path("orbweave_paymail.json"))["names"]["ann"]["pubkey"], kTestIdentityKey);
     const Ran taken = Satchel({"paymail", "ann"});  // the active wallet has another identity
     EXPECT_EQ(taken.rc, 1);
     EXPECT_NE(taken.err.find("is already taken"), std::string::npos) << taken.err;
-    EXPECT_FALSE(qx::ReadJsonFile(Path("wallets/" + other + "/wallet.json")).contains("paymail"));
+    EXPECT_FALSE(wallet::pairing::ReadJsonFile(Path("wallets/" + other + "/wallet.json")).contains("paymail"));
 
     // Words from standard input stay out of the process list.
     const Ran piped = Satchel({"create", "--mnemonic", "-"}, std::string(kTestMnemonic) + "\n");
@@ -226,8 +228,10 @@ TEST_F(SatchelProgramTest, CommandsForScripts) {
     const Ran shown = Satchel({"create", "--show-words"});
     ASSERT_EQ(shown.rc, 0) << shown.err;
     const std::string id = FirstLine(shown.out);
-    EXPECT_EQ(shown.out,
-              id + "\n" + qx::JsonText(qx::ReadJsonFile(Path("wallets/" + id + "/wallet.json")), "mnemonic") + "\n");
+    EXPECT_EQ(shown.out, id + "\n" +
+                             base::StringMember(wallet::pairing::ReadJsonFile(Path("wallets/" + id + "/wallet.json")),
+                                                "mnemonic") +
+                             "\n");
 }
 
 // On a devnet: the paymail name reaches the platform's identity directory, the
@@ -246,7 +250,7 @@ TEST_F(SatchelProgramTest, NetworkCommandsOnTheDevnet) {
     const std::string id = Create("Main", kTestMnemonic);
     const Ran named = Satchel({"paymail", "bob"});
     ASSERT_EQ(named.rc, 0) << named.err;
-    const Json entry = devnet.Get("/api/bsvalias/id/bob@" + cfg::GetConfig().paymailDomain).Json();
+    const Json entry = devnet.Get("/api/bsvalias/id/bob@" + config::GetConfig().paymailDomain).Json();
     EXPECT_EQ(entry.value("pubkey", ""), kTestIdentityKey);
 
     const Ran funded = Satchel({"fund", "50000", "--wallet", id});
@@ -343,24 +347,24 @@ TEST_F(SatchelProgramTest, RegistrySharedUnderTheLockLosesNoEntry) {
         });
     for (int i = 0; i < kAppends; ++i) {
         {
-            qx::RegistryGuard guard;
-            Json registry = qx::LoadRegistry();
+            wallet::pairing::RegistryGuard guard;
+            Json registry = wallet::pairing::LoadRegistry();
             registry["wallets"].push_back({{"id", "t" + std::to_string(i)}, {"name", "test"}});
-            ASSERT_TRUE(qx::SaveRegistry(registry));
+            ASSERT_TRUE(wallet::pairing::SaveRegistry(registry));
         }
         std::this_thread::sleep_for(5ms);
     }
     for (std::thread& t : creators) t.join();
 
     std::set<std::string> listed;
-    const Json registry = qx::ReadJsonFile(Path("wallets.json"));
+    const Json registry = wallet::pairing::ReadJsonFile(Path("wallets.json"));
     for (const Json& entry : registry["wallets"]) listed.insert(entry["id"]);
     EXPECT_EQ(listed.size(), 2u * kCreates + kAppends);
     for (const auto& ids : created)
         for (const std::string& id : ids) {
             EXPECT_TRUE(listed.count(id)) << id;
-            EXPECT_TRUE(qx::ValidateMnemonic(
-                qx::JsonText(qx::ReadJsonFile(Path("wallets/" + id + "/wallet.json")), "mnemonic")))
+            EXPECT_TRUE(wallet::ValidateMnemonic(
+                base::StringMember(wallet::pairing::ReadJsonFile(Path("wallets/" + id + "/wallet.json")), "mnemonic")))
                 << id;
         }
 }
@@ -372,7 +376,7 @@ TEST_F(SatchelProgramTest, RunningWindowIsRaisedNotStartedAgain) {
     ::chmod((game + "/satchel").c_str(), 0755);
 
     StartWindow();
-    EXPECT_TRUE(qx::LaunchSatchel(game));
+    EXPECT_TRUE(wallet::pairing::LaunchSatchel(game));
     const Ran second = RunProgram(kSatchel, {}, "", 10s);
     EXPECT_EQ(second.rc, 0) << second.err;  // handed over to the first and left
     std::this_thread::sleep_for(300ms);
@@ -382,7 +386,7 @@ TEST_F(SatchelProgramTest, RunningWindowIsRaisedNotStartedAgain) {
     EXPECT_EQ(Stop(window_, SIGTERM), 0);
     window_ = -1;
     EXPECT_FALSE(platform::InstanceRunning(kChannel));
-    EXPECT_TRUE(qx::LaunchSatchel(game));  // with no window, the program is started
+    EXPECT_TRUE(wallet::pairing::LaunchSatchel(game));  // with no window, the program is started
     for (int i = 0; i < 300 && !platform::PathExists(marker); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(platform::PathExists(marker));
 }

@@ -46,14 +46,14 @@ int Fail(const std::string& message) {
 
 // The devnet profile on the test's devnet.
 void UseDevnet(int port, const std::string& state) {
-    cfg::Config config = cfg::ProfileConfig("devnet");
+    config::Config config = config::ProfileConfig("devnet");
     config.platformPort = port;
     const std::string local = "https://localhost:" + std::to_string(port);
     config.explorerBase = local + "/v1/bsv/main";
     config.arcEndpoint = local + "/v1/tx";
     config.ordinalsContentBase = local + "/content/";
     config.caFile = state + "/ca.pem";
-    cfg::SetConfig(config);
+    config::SetConfig(config);
 }
 
 int Print(bool ok, const std::string& payload, const std::string& error) {
@@ -68,31 +68,31 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     std::string mnemonic = ReadFile(argv[2]);
     while (!mnemonic.empty() && mnemonic.back() == '\n') mnemonic.pop_back();
-    if (!qx::ValidateMnemonic(mnemonic)) return Fail("invalid mnemonic");
+    if (!wallet::ValidateMnemonic(mnemonic)) return Fail("invalid mnemonic");
     UseDevnet(std::atoi(argv[3]), argv[4]);
     net::InitHttpClient();
 
     Json wallet = testing_support::HdWallet("alice");
     wallet["mnemonic"] = mnemonic;
-    qx::WipeString(mnemonic);
+    wallet::WipeString(mnemonic);
     testing_support::AddWallet("w1", wallet);
-    qx::WipeJson(wallet);
-    const std::string folder = qx::DataFolder();
-    qx::InitAppBinding(folder + "/game", "Wyrmstrike");
-    qx::WriteBinding("w1");
-    qx::SetKeyDirectory(folder + "/userinfo");
+    wallet::WipeJson(wallet);
+    const std::string folder = wallet::pairing::DataFolder();
+    wallet::pairing::InitAppBinding(folder + "/game", "Wyrmstrike");
+    wallet::pairing::WriteBinding("w1");
+    wallet::pairing::SetKeyDirectory(folder + "/userinfo");
 
     if (command == "score") {
-        wyrm::AutoplayOptions play;
+        game::AutoplayOptions play;
         play.entryTxid = kEntry;
         play.maxMs = 10'000;
-        const wyrm::RunDriver run = wyrm::Autoplay(play);
-        const wyrm::SignedRecord record = wyrm::PrepareScoreRecord(run.state.score, kEntry, run.tape);
+        const game::RunDriver run = game::Autoplay(play);
+        const arcade::SignedRecord record = arcade::PrepareScoreRecord(run.state.score, kEntry, run.tape);
         return Print(record.ok, record.payload, record.error);
     }
     if (command == "report" && argc == 6) {
-        qx::StoreEncryptionKey(cfg::GetConfig().operatorHandle, kOperatorKey, 1);
-        const wyrm::ReportPayload report = wyrm::SendReport(ReadFile(argv[5]));
+        wallet::pairing::StoreEncryptionKey(config::GetConfig().operatorHandle, kOperatorKey, 1);
+        const arcade::ReportPayload report = arcade::SendReport(ReadFile(argv[5]));
         return Print(report.ok, report.payload, report.error);
     }
     return Fail("unknown command " + command);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/bytes.h"
 #include "wallet/base58.h"
 #include "wallet/message_sign.h"
 #include "wallet/mnemonic.h"
@@ -33,10 +34,10 @@ std::string ReadFile(const char* path) {
 }
 
 struct ProbeWallet {
-    qx::WalletState state;
+    wallet::WalletState state;
     ~ProbeWallet() {
-        qx::WipeString(state.mnemonic);
-        qx::WipeKeyCaches(state);
+        wallet::WipeString(state.mnemonic);
+        wallet::WipeKeyCaches(state);
     }
 };
 
@@ -45,63 +46,64 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-qx::KeyPath OwnerPath(const std::string& owner) {
-    if (owner == "identity") return qx::IdentityPath();
-    return qx::ReceivePath(static_cast<uint32_t>(std::stoul(owner.substr(owner.find(':') + 1))));
+wallet::KeyPath OwnerPath(const std::string& owner) {
+    if (owner == "identity") return wallet::IdentityPath();
+    return wallet::ReceivePath(static_cast<uint32_t>(std::stoul(owner.substr(owner.find(':') + 1))));
 }
 
-int SignMessage(qx::WalletState& wallet, const std::string& message) {
-    qx::DerivedKey identity;
-    if (!qx::DeriveKey(wallet, qx::IdentityPath(), identity)) return Fail("derivation failed");
-    const std::string signature = qx::MessageSign(identity.privateKey, message);
+int SignMessage(wallet::WalletState& wallet, const std::string& message) {
+    wallet::DerivedKey identity;
+    if (!wallet::DeriveKey(wallet, wallet::IdentityPath(), identity)) return Fail("derivation failed");
+    const std::string signature = wallet::MessageSign(identity.privateKey, message);
     if (signature.empty()) return Fail("signing failed");
     std::printf("%s\n", Json{{"public_key", identity.publicKey}, {"signature", signature}}.dump().c_str());
     return 0;
 }
 
-int Pay(qx::WalletState& wallet, const Json& request) {
-    std::vector<qx::SpendInput> coins;
+int Pay(wallet::WalletState& wallet, const Json& request) {
+    std::vector<wallet::SpendInput> coins;
     std::map<std::string, std::string> ownerOf;  // "txid:vout" -> owner
     for (const Json& c : request["coins"]) {
-        qx::SpendInput in;
+        wallet::SpendInput in;
         in.txid = c["txid"];
         in.vout = c["vout"];
         in.value = c["value"];
-        qx::DerivedKey key;
-        if (!qx::DeriveKey(wallet, OwnerPath(c["owner"]), key)) return Fail("derivation failed");
+        wallet::DerivedKey key;
+        if (!wallet::DeriveKey(wallet, OwnerPath(c["owner"]), key)) return Fail("derivation failed");
         in.privateKey = key.privateKey;
         in.publicKey = key.publicKey;
-        in.ownerHash = *qx::DecodeAddress(key.address);
-        if (c.value("with_locking_script", false)) in.lockingScript = qx::P2pkhLockingScript(in.ownerHash);
+        in.ownerHash = *wallet::DecodeAddress(key.address);
+        if (c.value("with_locking_script", false)) in.lockingScript = wallet::P2pkhLockingScript(in.ownerHash);
         ownerOf[in.txid + ":" + std::to_string(in.vout)] = c["owner"];
         coins.push_back(std::move(in));
     }
-    std::vector<qx::TxOutput> requested;
+    std::vector<wallet::TxOutput> requested;
     for (const Json& o : request["outputs"])
-        requested.push_back({o["amount"].get<int64_t>(), qx::HexDecode(o["script"].get<std::string>())});
-    qx::DerivedKey change;
-    if (!qx::DeriveKey(wallet, qx::ReceivePath(request.value("change_index", 0u)), change))
+        requested.push_back({o["amount"].get<int64_t>(), base::HexDecode(o["script"].get<std::string>())});
+    wallet::DerivedKey change;
+    if (!wallet::DeriveKey(wallet, wallet::ReceivePath(request.value("change_index", 0u)), change))
         return Fail("derivation failed");
 
-    std::vector<qx::TxOutput> outputs;
-    const qx::BuildResult built = qx::BuildTransaction(coins, outputs, *qx::DecodeAddress(change.address), requested);
+    std::vector<wallet::TxOutput> outputs;
+    const wallet::BuildResult built =
+        wallet::BuildTransaction(coins, outputs, *wallet::DecodeAddress(change.address), requested);
     Json out;
     if (!built.ok) {
         out["error"] = built.error;
     } else {
         for (size_t i = 0; i < coins.size(); ++i)
-            if (!qx::SignInput(coins, i, outputs, coins[i].ownerHash, coins[i].privateKey, coins[i].publicKey))
+            if (!wallet::SignInput(coins, i, outputs, coins[i].ownerHash, coins[i].privateKey, coins[i].publicKey))
                 return Fail("signing failed");
-        out["raw"] = qx::HexEncode(qx::SerializeTransaction(coins, outputs));
+        out["raw"] = base::HexEncode(wallet::SerializeTransaction(coins, outputs));
         out["fee"] = built.fee;
         out["inputs"] = Json::array();
-        for (const qx::SpendInput& in : coins)
+        for (const wallet::SpendInput& in : coins)
             out["inputs"].push_back({{"txid", in.txid},
                                      {"vout", in.vout},
                                      {"value", in.value},
                                      {"owner", ownerOf[in.txid + ":" + std::to_string(in.vout)]}});
     }
-    for (qx::SpendInput& in : coins) qx::WipeString(in.privateKey);
+    for (wallet::SpendInput& in : coins) wallet::WipeString(in.privateKey);
     std::printf("%s\n", out.dump().c_str());
     return 0;
 }
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
     ProbeWallet wallet;
     wallet.state.mnemonic = ReadFile(argv[2]);
     while (!wallet.state.mnemonic.empty() && wallet.state.mnemonic.back() == '\n') wallet.state.mnemonic.pop_back();
-    if (!qx::ValidateMnemonic(wallet.state.mnemonic)) return Fail("invalid mnemonic");
+    if (!wallet::ValidateMnemonic(wallet.state.mnemonic)) return Fail("invalid mnemonic");
     wallet.state.hd = true;
     const std::string command = argv[1];
     if (command == "sign-message") return SignMessage(wallet.state, ReadFile(argv[3]));

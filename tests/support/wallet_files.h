@@ -23,8 +23,8 @@ inline void WriteTextFile(const std::string& path, const std::string& text) {
 
 // Adds wallet `id` to the registry of the current data folder and writes its file.
 inline void AddWallet(const std::string& id, const nlohmann::json& wallet) {
-    const std::string folder = qx::DataFolder();
-    nlohmann::json registry = qx::ReadJsonFile(folder + "/wallets.json");
+    const std::string folder = wallet::pairing::DataFolder();
+    nlohmann::json registry = wallet::pairing::ReadJsonFile(folder + "/wallets.json");
     if (!registry.is_object()) registry = {{"wallets", nlohmann::json::array()}};
     registry["wallets"].push_back({{"id", id}, {"name", "Wallet " + id}});
     WriteTextFile(folder + "/wallets.json", registry.dump(2));

@@ -48,8 +48,8 @@ std::string CertFolder(const std::string& which) { return environment->root + "/
 
 std::string TrustedCa() { return CertFolder("wide") + "/ca.pem"; }
 
-cfg::Config TestConfig(const std::string& host, int port, const std::string& caFile) {
-    cfg::Config config = cfg::ProfileConfig("devnet");
+config::Config TestConfig(const std::string& host, int port, const std::string& caFile) {
+    config::Config config = config::ProfileConfig("devnet");
     config.platformHost = host;
     config.paymailDomain = host;
     config.platformAddress = "127.0.0.1";

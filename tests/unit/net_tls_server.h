@@ -26,7 +26,7 @@ std::string TrustedCa();  // the CA of "wide" and "narrow"
 
 // The devnet profile with the platform host moved to `host` on `port`,
 // pinned to 127.0.0.1, trusting `caFile`.
-cfg::Config TestConfig(const std::string& host, int port, const std::string& caFile);
+config::Config TestConfig(const std::string& host, int port, const std::string& caFile);
 
 struct Answer {
     Answer(int status, std::string body, std::string contentType = "application/json", std::string location = "")

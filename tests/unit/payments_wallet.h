@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/hash.h"
 #include "tests/support/temp_data_folder.h"
 #include "tests/support/wallet_files.h"
 #include "wallet/base58.h"
@@ -27,7 +28,7 @@ inline std::string Txid(const std::string& pair) {
 
 struct BoundWallet {
     testing_support::TempDataFolder temp;
-    qx::WalletState& wallet = qx::ProcessWallet();
+    wallet::WalletState& wallet = wallet::ProcessWallet();
 
     explicit BoundWallet(bool hd = true) {
         nlohmann::json file = testing_support::HdWallet();
@@ -35,23 +36,23 @@ struct BoundWallet {
         file["show"] = 0;
         if (!hd) file = {{"priv", "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35"}};
         testing_support::AddWallet(kWalletId, file);
-        qx::InitAppBinding(temp.root() + "/game", "Wyrmstrike");
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        qx::UnloadWallet(wallet);
+        wallet::pairing::InitAppBinding(temp.root() + "/game", "Wyrmstrike");
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        wallet::UnloadWallet(wallet);
         wallet.lastBroadcastTxid.clear();
-        qx::LoadWallet(wallet);
+        wallet::LoadWallet(wallet);
     }
     ~BoundWallet() {
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        qx::UnloadWallet(wallet);
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        wallet::UnloadWallet(wallet);
     }
 
     std::string Receive(uint32_t index) {
-        qx::DerivedKey key;
-        qx::DeriveKey(wallet, qx::ReceivePath(index), key);
+        wallet::DerivedKey key;
+        wallet::DeriveKey(wallet, wallet::ReceivePath(index), key);
         return key.address;
     }
-    qx::Hash160 HashOf(const std::string& address) { return *qx::DecodeAddress(address); }
+    base::Hash160 HashOf(const std::string& address) { return *wallet::DecodeAddress(address); }
 };
 
 }  // namespace payments_unit

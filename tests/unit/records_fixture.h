@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "config/config.h"
 #include "relay/canonical.h"
 #include "relay/identity_directory.h"
@@ -32,41 +34,41 @@ struct Writer {
 };
 
 inline Writer WriterFor(const std::string& label) {
-    const qx::Hash256 secret = qx::Sha256(label);
+    const base::Hash256 secret = base::Sha256(label);
     Writer w;
-    w.privateKey = qx::HexEncode(secret.data(), secret.size());
-    w.publicKey = qx::PublicKeyFromPrivate(w.privateKey);
+    w.privateKey = base::HexEncode(secret.data(), secret.size());
+    w.publicKey = wallet::PublicKeyFromPrivate(w.privateKey);
     return w;
 }
 
 // `record` with pubkey and a signed-message signature over its canonical text.
 inline Json Signed(const Writer& writer, Json record) {
     record["pubkey"] = writer.publicKey;
-    record["sig"] = qx::MessageSign(writer.privateKey, relay::CanonicalMessage(record));
+    record["sig"] = wallet::MessageSign(writer.privateKey, relay::CanonicalMessage(record));
     return record;
 }
 
 class RecordsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        cfg::Config config = nettest::TestConfig(nettest::kFakeHost, server.port(), nettest::TrustedCa());
+        config::Config config = nettest::TestConfig(nettest::kFakeHost, server.port(), nettest::TrustedCa());
         config.explorerBase = server.LocalUrl("/v1/bsv/main");
         config.ordinalsContentBase = server.LocalUrl("/content/");
-        cfg::SetConfig(config);
+        config::SetConfig(config);
         relay::ClearIdentityKeyCache();
-        qx::SetKeyDirectory(temp.root() + "/userinfo");
-        qx::InitAppBinding(temp.root() + "/game", "Wyrmstrike");
+        wallet::pairing::SetKeyDirectory(temp.root() + "/userinfo");
+        wallet::pairing::InitAppBinding(temp.root() + "/game", "Wyrmstrike");
     }
     void TearDown() override {
-        qx::SetKeyDirectory("");
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        qx::UnloadWallet(qx::ProcessWallet());
+        wallet::pairing::SetKeyDirectory("");
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        wallet::UnloadWallet(wallet::ProcessWallet());
     }
 
     // Binds the published test wallet with this alias.
     void Connect(const std::string& alias = "alice") {
         testing_support::AddWallet("w1", testing_support::HdWallet(alias));
-        qx::WriteBinding("w1");
+        wallet::pairing::WriteBinding("w1");
     }
     // The directory publishes `publicKey` for `name`.
     void Publish(const std::string& name, const std::string& publicKey) {

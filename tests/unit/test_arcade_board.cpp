@@ -9,6 +9,8 @@
 #include "arcade/board_sources.h"
 #include "arcade/replay_check.h"
 #include "arcade/week.h"
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "game/autopilot.h"
 #include "tests/unit/records_fixture.h"
 #include "wallet/script.h"
@@ -19,7 +21,7 @@ using namespace records_test;
 using nettest::Answer;
 
 constexpr int64_t kNow = 1767225600;  // Thursday 2026-01-01
-const int64_t kWeek = wyrm::WeekStart(kNow);
+const int64_t kWeek = arcade::WeekStart(kNow);
 const int64_t kLastWeek = kWeek - 7 * 86400;
 const std::string kOraclePath = "/oi/oracle/wyrmstrike/txids";
 const std::string kUnconfirmed = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9/unconfirmed/history";
@@ -27,8 +29,8 @@ const std::string kUnspent = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6
 const std::string kConfirmed = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9/confirmed/history";
 
 std::string Txid(int n) {
-    const qx::Hash256 h = qx::Sha256("board tx " + std::to_string(n));
-    return qx::HexEncode(h.data(), h.size());
+    const base::Hash256 h = base::Sha256("board tx " + std::to_string(n));
+    return base::HexEncode(h.data(), h.size());
 }
 
 class Board : public RecordsFixture {
@@ -55,7 +57,7 @@ protected:
                   {"entry", Txid(-1)},
                   {"pay_addr", "1Pay"},
                   {"tape", row.tape},
-                  {"tape_hash", wyrm::TapeHash(row.tape)},
+                  {"tape_hash", game::TapeHash(row.tape)},
                   {"ts", row.ts}};
         return Signed(KeyOf(row.writer), r);
     }
@@ -73,7 +75,7 @@ protected:
                   {{"n", 1},
                    {"value", 0},
                    {"scriptPubKey",
-                    {{"hex", qx::HexEncode(qx::DataOutputScript(qx::Bytes(text.begin(), text.end())))}}}}}}};
+                    {{"hex", base::HexEncode(wallet::DataOutputScript(base::Bytes(text.begin(), text.end())))}}}}}}};
     }
     void Serve(const std::string& txid, const Json& record) {
         server.Script("/oi/tx/" + txid, {{200, Tx(txid, record).dump()}});
@@ -87,25 +89,25 @@ protected:
         }
         server.Script(kOraclePath, {{200, Json{{"txids", ids}}.dump()}});
     }
-    wyrm::WeeklyBoard Load(bool useCache = false, int threads = 4) {
-        wyrm::WeeklyBoard board;
-        wyrm::CollectWeeklyScores(board, {threads, useCache, kNow});
+    arcade::WeeklyBoard Load(bool useCache = false, int threads = 4) {
+        arcade::WeeklyBoard board;
+        arcade::CollectWeeklyScores(board, {threads, useCache, kNow});
         return board;
     }
     size_t Fetches(int n) const { return server.Seen("/oi/tx/" + Txid(n)).size(); }
 };
 
-wyrm::BoardEntry Entry(const std::string& handle, const std::string& paymail = "", const std::string& payAddr = "") {
-    wyrm::BoardEntry e;
+arcade::BoardEntry Entry(const std::string& handle, const std::string& paymail = "", const std::string& payAddr = "") {
+    arcade::BoardEntry e;
     e.handle = handle;
     e.paymail = paymail;
     e.pay_addr = payAddr;
     return e;
 }
 
-std::vector<std::pair<std::string, int64_t>> Lines(const wyrm::WeeklyBoard& board) {
+std::vector<std::pair<std::string, int64_t>> Lines(const arcade::WeeklyBoard& board) {
     std::vector<std::pair<std::string, int64_t>> lines;
-    for (const wyrm::BoardEntry& e : board.entries) lines.emplace_back(e.handle, e.score);
+    for (const arcade::BoardEntry& e : board.entries) lines.emplace_back(e.handle, e.score);
     return lines;
 }
 
@@ -118,7 +120,7 @@ TEST_F(Board, OnlyThisWeeksValidRecordsInBoardOrderAndTheBestOfAllWeeks) {
             {"fred", 700, kWeek, 80}});
     // fred's signing key is not the one the directory publishes.
     Publish("fred", WriterFor("someone else").publicKey);
-    const wyrm::WeeklyBoard board = Load();
+    const arcade::WeeklyBoard board = Load();
     EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"bob", 500}, {"alice", 500}}));
     EXPECT_EQ(board.entries[0].txid, Txid(1));
     EXPECT_EQ(board.entries[0].paymail, "bob@" + host);
@@ -143,14 +145,14 @@ TEST_F(Board, ScoresCountOnlyUnderTheirWritersName) {
     Serve(Txid(0), forged);
     Serve(Txid(1), honest);
     server.Script(kOraclePath, {{200, Json{{"txids", {Txid(0), Txid(1)}}}.dump()}});
-    const wyrm::WeeklyBoard board = Load();
+    const arcade::WeeklyBoard board = Load();
     EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{" $BOB", 400}}));
     EXPECT_EQ(board.best.score, 400);
 }
 
 TEST_F(Board, MessagesWhenThisWeekIsEmpty) {
     Oracle({{"carol", 900, kLastWeek, 50}});
-    wyrm::WeeklyBoard board = Load();
+    arcade::WeeklyBoard board = Load();
     EXPECT_TRUE(board.entries.empty());
     EXPECT_TRUE(board.hasBest);
     EXPECT_EQ(board.message, "No scores for this week yet.");
@@ -174,7 +176,7 @@ TEST_F(Board, ExplorerListsWhenTheOracleFails) {
     server.Script(kUnspent, {{200, Json::array({{{"tx_hash", Txid(0)}, {"value", 1}}, {{"txid", Txid(1)}}}).dump()}});
     server.Script(kConfirmed, {{429, R"({"error":"rate limited"})"}});
 
-    const wyrm::WeeklyBoard board = Load();
+    const arcade::WeeklyBoard board = Load();
     EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"bob", 400}, {"alice", 300}}));
     for (const std::string& path : {kUnconfirmed, kUnspent, kConfirmed}) EXPECT_EQ(server.Seen(path).size(), 1u);
     EXPECT_EQ(Fetches(0), 1u);  // listed twice, looked at once
@@ -184,41 +186,41 @@ TEST_F(Board, TransactionIdsFromEveryListShape) {
     std::vector<std::string> ids;
     std::set<std::string> seen;
     const std::string a = Txid(0), b = Txid(1), c = Txid(2);
-    wyrm::AppendTxids(Json::array({a, {{"tx_hash", b}}, {{"txid", c}}, a, "short", 7}), ids, seen);
-    wyrm::AppendTxids(Json{{"txids", {c}}, {"result", {Txid(3)}}}, ids, seen);  // "txids" wins over "result"
-    wyrm::AppendTxids(Json{{"result", {{{"tx_hash", 5}, {"txid", Txid(4)}}}}}, ids, seen);
+    arcade::AppendTxids(Json::array({a, {{"tx_hash", b}}, {{"txid", c}}, a, "short", 7}), ids, seen);
+    arcade::AppendTxids(Json{{"txids", {c}}, {"result", {Txid(3)}}}, ids, seen);  // "txids" wins over "result"
+    arcade::AppendTxids(Json{{"result", {{{"tx_hash", 5}, {"txid", Txid(4)}}}}}, ids, seen);
     EXPECT_EQ(ids, (std::vector<std::string>{a, b, c, Txid(4)}));
 
     Json many = Json::array();
     for (int i = 0; i < 300; ++i) many.push_back(Txid(100 + i));
-    wyrm::AppendTxids(many, ids, seen);
-    EXPECT_EQ(ids.size(), wyrm::kMaxBoardTxids);
+    arcade::AppendTxids(many, ids, seen);
+    EXPECT_EQ(ids.size(), arcade::kMaxBoardTxids);
     EXPECT_EQ(ids.back(), Txid(100 + 245));
 }
 
 TEST_F(Board, TheRecordIsTheFirstScoreOutput) {
     const Json score = {{"type", "arcade_score"}, {"score", 1}};
     const auto out = [](const std::string& text) {
-        return Json{
-            {"scriptPubKey", {{"hex", qx::HexEncode(qx::DataOutputScript(qx::Bytes(text.begin(), text.end())))}}}};
+        return Json{{"scriptPubKey",
+                     {{"hex", base::HexEncode(wallet::DataOutputScript(base::Bytes(text.begin(), text.end())))}}}};
     };
     const Json tx = {{"vout",
                       {out("not json"), out(R"({"type":"report"})"), out(R"(["arcade_score"])"), Json(5),
                        out(score.dump()), out(R"({"type":"arcade_score","score":2})")}}};
-    EXPECT_EQ(wyrm::FindScoreRecord(tx), score);
-    EXPECT_FALSE(wyrm::FindScoreRecord(Json{{"vout", {out("{}")}}}));
-    EXPECT_FALSE(wyrm::FindScoreRecord(Json::array()));
+    EXPECT_EQ(arcade::FindScoreRecord(tx), score);
+    EXPECT_FALSE(arcade::FindScoreRecord(Json{{"vout", {out("{}")}}}));
+    EXPECT_FALSE(arcade::FindScoreRecord(Json::array()));
 }
 
 TEST_F(Board, ASecondLoadUsesTheCacheButStillAsksTheDirectory) {
     Oracle({{"alice", 500, kWeek, 1}, {"bob", 400, kWeek, 2}, {"carol", 300, kWeek, 3, "otherGame"}});
-    const wyrm::WeeklyBoard first = Load(true);
+    const arcade::WeeklyBoard first = Load(true);
     ASSERT_EQ(first.entries.size(), 2u);
-    const Json file = qx::ReadJsonFile(wyrm::BoardCachePath());
+    const Json file = wallet::pairing::ReadJsonFile(arcade::BoardCachePath());
     EXPECT_FALSE(file["txs"][Txid(0)].contains("tape"));
     EXPECT_TRUE(file["txs"][Txid(2)].is_null());
 
-    const wyrm::WeeklyBoard second = Load(true);
+    const arcade::WeeklyBoard second = Load(true);
     EXPECT_EQ(Lines(second), Lines(first));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Fetches(i), 1u) << i;
     EXPECT_EQ(server.Seen(IdPath("alice")).size(), 1u);
@@ -227,23 +229,23 @@ TEST_F(Board, ASecondLoadUsesTheCacheButStillAsksTheDirectory) {
     // no longer counts.
     relay::AgeIdentityKeyCache(relay::kIdentityKeyLifetime);
     Publish("bob", WriterFor("bob's new key").publicKey);
-    const wyrm::WeeklyBoard third = Load(true);
+    const arcade::WeeklyBoard third = Load(true);
     EXPECT_EQ(Lines(third), (std::vector<std::pair<std::string, int64_t>>{{"alice", 500}}));
     EXPECT_EQ(server.Seen(IdPath("alice")).size(), 2u);
     EXPECT_EQ(Fetches(1), 1u);
 
     // A broken cache file is only a slower load.
-    testing_support::WriteTextFile(wyrm::BoardCachePath(), "{\"version\":\"x\"");
+    testing_support::WriteTextFile(arcade::BoardCachePath(), "{\"version\":\"x\"");
     EXPECT_EQ(Lines(Load(true)), Lines(third));
     EXPECT_EQ(Fetches(0), 2u);
 }
 
 TEST_F(Board, ReplayCheckOfABoardRecord) {
-    wyrm::AutoplayOptions play;
+    game::AutoplayOptions play;
     play.entryTxid = Txid(-1);
     play.maxMs = 3000;
-    const wyrm::RunDriver run = wyrm::Autoplay(play);
-    const std::string tape = qx::HexEncode(wyrm::SerializeTape(run.tape));
+    const game::RunDriver run = game::Autoplay(play);
+    const std::string tape = base::HexEncode(game::SerializeTape(run.tape));
     ASSERT_GT(run.state.score, 0);
     Oracle({{"alice", run.state.score, kWeek, 1, "wyrmstrike", tape},
             {"bob", run.state.score + 10, kWeek, 2, "wyrmstrike", tape}});
@@ -252,27 +254,27 @@ TEST_F(Board, ReplayCheckOfABoardRecord) {
     swapped["tape"] = "0102";
     Serve(Txid(2), swapped);
 
-    const wyrm::WeeklyBoard board = Load();
+    const arcade::WeeklyBoard board = Load();
     ASSERT_EQ(board.entries.size(), 2u);
-    const wyrm::ReplayCheck cheat = wyrm::ReplayBoardRecord(board.entries[0]);
+    const arcade::ReplayCheck cheat = arcade::ReplayBoardRecord(board.entries[0]);
     EXPECT_TRUE(cheat.checked) << cheat.problem;
     EXPECT_FALSE(cheat.match);
     EXPECT_EQ(cheat.replayed, run.state.score);
-    const wyrm::ReplayCheck honest = wyrm::ReplayBoardRecord(board.entries[1]);
+    const arcade::ReplayCheck honest = arcade::ReplayBoardRecord(board.entries[1]);
     EXPECT_TRUE(honest.checked);
     EXPECT_TRUE(honest.match);
 
-    wyrm::BoardEntry carol = board.entries[1];
+    arcade::BoardEntry carol = board.entries[1];
     carol.txid = Txid(2);
-    EXPECT_EQ(wyrm::ReplayBoardRecord(carol).problem, "the tape does not match its signed hash");
+    EXPECT_EQ(arcade::ReplayBoardRecord(carol).problem, "the tape does not match its signed hash");
     carol.txid = Txid(99);
-    EXPECT_FALSE(wyrm::ReplayBoardRecord(carol).checked);
+    EXPECT_FALSE(arcade::ReplayBoardRecord(carol).checked);
 }
 
 TEST_F(Board, OwnScoresMergeOnce) {
     Oracle({{"alice", 500, kWeek, 1}});
-    wyrm::WeeklyBoard board = Load();
-    wyrm::BoardRunState run;
+    arcade::WeeklyBoard board = Load();
+    arcade::BoardRunState run;
     run.weekScores = Json::array({
         {{"week", kWeek}, {"score", 500}, {"txid", Txid(0)}, {"paymail", "alice@" + host}},  // on the chain already
         {{"week", kWeek}, {"score", 800}, {"txid", "ab"}, {"paymail", "alice@" + host}},     // not yet
@@ -281,17 +283,17 @@ TEST_F(Board, OwnScoresMergeOnce) {
         {{"week", kWeek}, {"score", 0}, {"txid", "ef"}},
         "junk",
     });
-    wyrm::MergeLocalScores(board, run, kWeek);
+    arcade::MergeLocalScores(board, run, kWeek);
     EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"alice@" + host, 800}, {"alice", 500}}));
     EXPECT_EQ(board.entries[0].ts, 0);
     EXPECT_EQ(board.entries[0].game, "wyrmstrike");
 
     // The finished run's score, not recorded yet, with no wallet connected.
     run.weekScores = Json::array();
-    run.phase = wyrm::RunPhase::Finished;
+    run.phase = game::RunPhase::Finished;
     run.currentScore = 650;
-    wyrm::MergeLocalScores(board, run, kWeek);
-    wyrm::MergeLocalScores(board, run, kWeek);
+    arcade::MergeLocalScores(board, run, kWeek);
+    arcade::MergeLocalScores(board, run, kWeek);
     ASSERT_EQ(board.entries.size(), 3u);
     EXPECT_EQ(board.entries[1].score, 650);
     EXPECT_EQ(board.entries[1].txid, "");
@@ -316,17 +318,17 @@ TEST_F(Board, BestEverFromEveryLocalSource) {
         {"equal to a best without txid", 500, "", {{"score", 500}, {"txid", "t2"}, {"ts", 1}}, 0, 500, "t2"},
     };
     for (const auto& c : cases) {
-        wyrm::WeeklyBoard board;
+        arcade::WeeklyBoard board;
         if (c.chainScore > 0) {
             board.hasBest = true;
             board.best.score = c.chainScore;
             board.best.txid = c.chainTxid;
             board.best.ts = 50;
         }
-        wyrm::BoardRunState run;
+        arcade::BoardRunState run;
         run.bestEver = c.bestEver;
         run.pendingScore = c.runScore;
-        wyrm::MergeLocalBest(board, run);
+        arcade::MergeLocalBest(board, run);
         EXPECT_EQ(board.hasBest, c.bestScore > 0) << c.name;
         if (!board.hasBest) continue;
         EXPECT_EQ(board.best.score, c.bestScore) << c.name;
@@ -336,7 +338,7 @@ TEST_F(Board, BestEverFromEveryLocalSource) {
 
 TEST_F(Board, Avatars) {
     const struct {
-        wyrm::BoardEntry entry;
+        arcade::BoardEntry entry;
         const char* key;
     } keys[] = {
         {Entry("alice"), "alice"},
@@ -344,7 +346,7 @@ TEST_F(Board, Avatars) {
         {Entry("carol@x.test", "other@x.test"), "carol"},
         {Entry("", "@x", "1Addr"), "1Addr"},
     };
-    for (const auto& k : keys) EXPECT_EQ(wyrm::AvatarKey(k.entry), k.key);
+    for (const auto& k : keys) EXPECT_EQ(arcade::AvatarKey(k.entry), k.key);
 
     const std::string picture(40, 'P');
     server.Script("/api/bsvalias/public-profile/alice@" + host, {{200, R"({"avatar":"http://plain","ord":"abc_0"})"}});
@@ -352,14 +354,14 @@ TEST_F(Board, Avatars) {
     server.Script("/api/bsvalias/public-profile/bob@" + host,
                   {{200, Json{{"avatar", server.LocalUrl("/pic")}}.dump()}});
     server.Script("/pic", {{200, std::string(32, 'p'), "image/png"}});  // too small for a picture
-    EXPECT_EQ(wyrm::AvatarUrl("alice"), server.LocalUrl("/content/abc_0"));
-    EXPECT_EQ(wyrm::AvatarUrl("1Addr"), "");
+    EXPECT_EQ(arcade::AvatarUrl("alice"), server.LocalUrl("/content/abc_0"));
+    EXPECT_EQ(arcade::AvatarUrl("1Addr"), "");
 
-    wyrm::LoadAvatars({Entry("alice"), Entry("alice"), Entry("bob"), Entry("", "", "1Addr")});
-    EXPECT_EQ(wyrm::AvatarBytes(), (std::map<std::string, std::string>{{"alice", picture}}));
+    arcade::LoadAvatars({Entry("alice"), Entry("alice"), Entry("bob"), Entry("", "", "1Addr")});
+    EXPECT_EQ(arcade::AvatarBytes(), (std::map<std::string, std::string>{{"alice", picture}}));
     EXPECT_EQ(server.Seen("/content/abc_0").size(), 1u);
-    wyrm::LoadAvatars({});
-    EXPECT_TRUE(wyrm::AvatarBytes().empty());
+    arcade::LoadAvatars({});
+    EXPECT_TRUE(arcade::AvatarBytes().empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "arcade/score_record.h"
 #include "arcade/update_check.h"
 #include "arcade/week.h"
+#include "base/bytes.h"
 #include "relay/record.h"
 #include "tests/unit/records_fixture.h"
 
@@ -18,46 +19,46 @@ using namespace records_test;
 // The end marker alone at 15000 ms on a 40 x 40 field.
 const std::string kShortTapeHex = "01022800280001000000983a0000ff";
 
-wyrm::InputTape ShortTape() {
-    wyrm::InputTape tape;
-    wyrm::ResetTape(tape, 40, 40);
-    wyrm::AppendTapeEntry(tape, 15000, wyrm::kCodeEndOfRun);
+game::InputTape ShortTape() {
+    game::InputTape tape;
+    game::ResetTape(tape, 40, 40);
+    game::AppendTapeEntry(tape, 15000, game::kCodeEndOfRun);
     return tape;
 }
 
 TEST(ScoreRecord, FieldsAndTheirForm) {
-    wyrm::ScoreRecordFields f;
+    arcade::ScoreRecordFields f;
     f.handle = "alice";
     f.score = -5;
     f.week = 1766966400;
     f.entry = std::string(64, 'E');
     f.payAddr = "1Pay";
-    f.tapeHex = qx::HexEncode(wyrm::SerializeTape(ShortTape()));
+    f.tapeHex = base::HexEncode(game::SerializeTape(ShortTape()));
     f.ts = 1767225600;
     ASSERT_EQ(f.tapeHex, kShortTapeHex);
-    const Json record = wyrm::BuildScoreRecord(f);
+    const Json record = arcade::BuildScoreRecord(f);
     EXPECT_EQ(record.dump(), R"({"entry":")" + f.entry +
                                  R"(","game":"wyrmstrike","handle":"alice","location":"arcade",)"
                                  R"("pay_addr":"1Pay","protocol":"Orb-Relay","score":-5,"tape":")" +
-                                 kShortTapeHex + R"(","tape_hash":")" + wyrm::TapeHash(kShortTapeHex) +
+                                 kShortTapeHex + R"(","tape_hash":")" + game::TapeHash(kShortTapeHex) +
                                  R"(","ts":1767225600,"type":"arcade_score","week":1766966400})");
 }
 
 class ArcadeRecords : public RecordsFixture {};
 
 TEST_F(ArcadeRecords, PrepareScoreRecordSignsTheFinishedRun) {
-    wyrm::SignedRecord signedRecord = wyrm::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
+    arcade::SignedRecord signedRecord = arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
     EXPECT_FALSE(signedRecord.ok);
     EXPECT_EQ(signedRecord.error, "Connect Satchel");
 
     Connect("alice");
     server.Script(IdPath("alice"), {{404, "{}"}});
-    signedRecord = wyrm::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
+    signedRecord = arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
     EXPECT_EQ(signedRecord.error, "identity signature did not verify against " + host + " PKI");
 
     Publish("alice", testing_support::kTestIdentityKey);
     relay::ClearIdentityKeyCache();
-    signedRecord = wyrm::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
+    signedRecord = arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
     ASSERT_TRUE(signedRecord.ok) << signedRecord.error;
     const Json record = Json::parse(signedRecord.payload);
     EXPECT_TRUE(relay::VerifyRecord(record));
@@ -66,21 +67,21 @@ TEST_F(ArcadeRecords, PrepareScoreRecordSignsTheFinishedRun) {
     EXPECT_EQ(record["score"], 1234);
     EXPECT_EQ(record["pay_addr"], testing_support::kTestReceive0);
     EXPECT_EQ(record["tape"], kShortTapeHex);
-    EXPECT_EQ(record["tape_hash"], wyrm::TapeHash(record["tape"].get<std::string>()));
-    EXPECT_EQ(record["week"], wyrm::WeekStart(record["ts"].get<int64_t>()));
+    EXPECT_EQ(record["tape_hash"], game::TapeHash(record["tape"].get<std::string>()));
+    EXPECT_EQ(record["week"], arcade::WeekStart(record["ts"].get<int64_t>()));
 }
 
 TEST_F(ArcadeRecords, ReportIsEncryptedToTheOperatorAndSigned) {
     Connect("alice");
     Publish("alice", testing_support::kTestIdentityKey);
-    wyrm::ReportPayload report = wyrm::SendReport("the laser sticks");
+    arcade::ReportPayload report = arcade::SendReport("the laser sticks");
     EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.error,
               "no encryption key on file for @ferrowick. They need to join a channel once with this version so "
               "their key is published.");
 
-    qx::StoreEncryptionKey("ferrowick", WriterFor("orbweave devnet operator").publicKey, 1);
-    report = wyrm::SendReport("the laser sticks");
+    wallet::pairing::StoreEncryptionKey("ferrowick", WriterFor("orbweave devnet operator").publicKey, 1);
+    report = arcade::SendReport("the laser sticks");
     ASSERT_TRUE(report.ok) << report.error;
     const Json record = Json::parse(report.payload);
     EXPECT_TRUE(relay::VerifyRecord(record));
@@ -115,28 +116,28 @@ TEST(UpdateCheck, BuildNumbersFromTheDownloadPage) {
         {"Version 2.000 " + std::string(24000, ' '), -1},  // outside the last 24000 bytes
         {std::string(24000, ' ') + "Version 2.000", 2000},
     };
-    for (const auto& c : cases) EXPECT_EQ(wyrm::ScrapeCurrentBuild(c.page), c.build) << c.page.substr(0, 80);
-    EXPECT_EQ(wyrm::ParseBuildNumber("  \n"), -1);
-    EXPECT_EQ(wyrm::ParseBuildNumber(" 1.234x "), 1234);
-    EXPECT_EQ(wyrm::BuildText(1234), "1.234");
-    EXPECT_EQ(wyrm::BuildText(-1), "0.001");
-    EXPECT_EQ(wyrm::VersionLabelText(false), "Version 0.001");
-    EXPECT_FALSE(wyrm::IsUpdateAvailable(0));
-    EXPECT_FALSE(wyrm::IsUpdateAvailable(2));
-    EXPECT_TRUE(wyrm::IsUpdateAvailable(3));
+    for (const auto& c : cases) EXPECT_EQ(arcade::ScrapeCurrentBuild(c.page), c.build) << c.page.substr(0, 80);
+    EXPECT_EQ(arcade::ParseBuildNumber("  \n"), -1);
+    EXPECT_EQ(arcade::ParseBuildNumber(" 1.234x "), 1234);
+    EXPECT_EQ(arcade::BuildText(1234), "1.234");
+    EXPECT_EQ(arcade::BuildText(-1), "0.001");
+    EXPECT_EQ(arcade::VersionLabelText(false), "Version 0.001");
+    EXPECT_FALSE(arcade::IsUpdateAvailable(0));
+    EXPECT_FALSE(arcade::IsUpdateAvailable(2));
+    EXPECT_TRUE(arcade::IsUpdateAvailable(3));
 }
 
 TEST_F(ArcadeRecords, UpdateWorkerAndFrozenIdentity) {
-    cfg::Config config = cfg::GetConfig();
+    config::Config config = config::GetConfig();
     config.downloadPage = server.LocalUrl("/download/wyrmstrike");
-    cfg::SetConfig(config);
+    config::SetConfig(config);
     server.Script("/download/wyrmstrike", {{200, "<p>Current build: Version 1.002</p>", "text/html"}, {500, "x"}});
-    EXPECT_EQ(wyrm::UpdateWorkerResult(), 1003);
-    EXPECT_EQ(wyrm::UpdateWorkerResult(), 0);
-    EXPECT_EQ(wyrm::VersionLabelText(true), "Update available, " + config.downloadPage);
+    EXPECT_EQ(arcade::UpdateWorkerResult(), 1003);
+    EXPECT_EQ(arcade::UpdateWorkerResult(), 0);
+    EXPECT_EQ(arcade::VersionLabelText(true), "Update available, " + config.downloadPage);
 
     std::string note = "stale";
-    EXPECT_FALSE(wyrm::CheckIdentityFrozen(&note));  // no wallet: nothing to ask
+    EXPECT_FALSE(arcade::CheckIdentityFrozen(&note));  // no wallet: nothing to ask
     EXPECT_EQ(note, "");
     Connect("alice");
     const std::string path = std::string("/api/paymail/identity/") + testing_support::kTestIdentityKey;
@@ -144,10 +145,10 @@ TEST_F(ArcadeRecords, UpdateWorkerAndFrozenIdentity) {
                          {200, R"({"frozen":"yes","frozenNote":7})"},
                          {200, R"({"pubkey":"x"})"},
                          {200, "<html>down</html>", "text/html"}});
-    EXPECT_TRUE(wyrm::CheckIdentityFrozen(&note));
+    EXPECT_TRUE(arcade::CheckIdentityFrozen(&note));
     EXPECT_EQ(note, "chargeback");
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(wyrm::CheckIdentityFrozen(&note)) << i;
+        EXPECT_FALSE(arcade::CheckIdentityFrozen(&note)) << i;
         EXPECT_EQ(note, "") << i;
     }
     EXPECT_EQ(server.Seen(path).size(), 4u);

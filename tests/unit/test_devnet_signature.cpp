@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/directory.h"
 #include "devnet/signature.h"
 #include "wallet/keys.h"
@@ -15,12 +17,12 @@ namespace {
 constexpr char kOrder[] = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141";
 
 std::string PrivateKeyFor(const std::string& label) {
-    const qx::Hash256 secret = qx::Sha256(label);
-    return qx::HexEncode(secret.data(), secret.size());
+    const base::Hash256 secret = base::Sha256(label);
+    return base::HexEncode(secret.data(), secret.size());
 }
 
 // The same signature with s replaced by n - s: equally valid, but malleated.
-qx::RawSignature WithHighS(qx::RawSignature signature) {
+wallet::RawSignature WithHighS(wallet::RawSignature signature) {
     BIGNUM* order = nullptr;
     BN_hex2bn(&order, kOrder);
     BIGNUM* s = BN_bin2bn(signature.s.data(), signature.s.size(), nullptr);
@@ -31,31 +33,31 @@ qx::RawSignature WithHighS(qx::RawSignature signature) {
     return signature;
 }
 
-qx::Bytes Compact(const qx::RawSignature& signature) {
-    qx::Bytes bytes(signature.r.begin(), signature.r.end());
+base::Bytes Compact(const wallet::RawSignature& signature) {
+    base::Bytes bytes(signature.r.begin(), signature.r.end());
     bytes.insert(bytes.end(), signature.s.begin(), signature.s.end());
     return bytes;
 }
 
 TEST(DevnetSignature, SeededOperatorKeyComesFromTheOperatorSecret) {
-    EXPECT_EQ(qx::PublicKeyFromPrivate(PrivateKeyFor("orbweave devnet operator")), devnet::kOperatorPublicKey);
+    EXPECT_EQ(wallet::PublicKeyFromPrivate(PrivateKeyFor("orbweave devnet operator")), devnet::kOperatorPublicKey);
 }
 
 TEST(DevnetSignature, InputSignaturesMustBeCanonical) {
     const std::string privateKey = PrivateKeyFor("devnet unit signer");
-    const qx::Bytes publicKey = qx::HexDecode(qx::PublicKeyFromPrivate(privateKey));
-    const qx::Hash256 digest = qx::Sha256("a transaction's signature hash");
-    const qx::RawSignature low = *qx::SignDigestRaw(privateKey, digest);
-    const qx::Bytes der = qx::EncodeDerSignature(low);
-    const qx::Bytes high = qx::EncodeDerSignature(WithHighS(low));
-    qx::Bytes flipped = der;
+    const base::Bytes publicKey = base::HexDecode(wallet::PublicKeyFromPrivate(privateKey));
+    const base::Hash256 digest = base::Sha256("a transaction's signature hash");
+    const wallet::RawSignature low = *wallet::SignDigestRaw(privateKey, digest);
+    const base::Bytes der = wallet::EncodeDerSignature(low);
+    const base::Bytes high = wallet::EncodeDerSignature(WithHighS(low));
+    base::Bytes flipped = der;
     flipped[8] ^= 0x01;
-    const qx::Bytes otherKey = qx::HexDecode(qx::PublicKeyFromPrivate(PrivateKeyFor("devnet unit other")));
+    const base::Bytes otherKey = base::HexDecode(wallet::PublicKeyFromPrivate(PrivateKeyFor("devnet unit other")));
 
     struct Case {
         const char* name;
-        qx::Bytes key;
-        qx::Bytes der;
+        base::Bytes key;
+        base::Bytes der;
         devnet::SignatureCheck expected;
     };
     const Case cases[] = {
@@ -63,8 +65,8 @@ TEST(DevnetSignature, InputSignaturesMustBeCanonical) {
         {"high s", publicKey, high, devnet::SignatureCheck::HighS},
         {"changed r", publicKey, flipped, devnet::SignatureCheck::Invalid},
         {"another key", otherKey, der, devnet::SignatureCheck::Invalid},
-        {"not DER", publicKey, qx::Bytes(der.begin() + 1, der.end()), devnet::SignatureCheck::BadEncoding},
-        {"not a key", qx::Bytes(33, 0x05), der, devnet::SignatureCheck::BadPublicKey},
+        {"not DER", publicKey, base::Bytes(der.begin() + 1, der.end()), devnet::SignatureCheck::BadEncoding},
+        {"not a key", base::Bytes(33, 0x05), der, devnet::SignatureCheck::BadPublicKey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,15 +76,15 @@ TEST(DevnetSignature, InputSignaturesMustBeCanonical) {
 
 TEST(DevnetSignature, SignedMessagesVerifyInEveryAcceptedForm) {
     const std::string privateKey = PrivateKeyFor("devnet unit claimant");
-    const qx::Bytes publicKey = qx::HexDecode(qx::PublicKeyFromPrivate(privateKey));
+    const base::Bytes publicKey = base::HexDecode(wallet::PublicKeyFromPrivate(privateKey));
     const std::string message = "QX-PAYMAIL-CLAIM|alice|key|address||1767225600";
 
-    const qx::Bytes withHeader = qx::Base64Decode(qx::MessageSign(privateKey, message));
+    const base::Bytes withHeader = wallet::Base64Decode(wallet::MessageSign(privateKey, message));
     ASSERT_EQ(withHeader.size(), 65u);
-    const qx::Bytes bare(withHeader.begin() + 1, withHeader.end());
-    const qx::RawSignature overSha256 = *qx::SignDigestRaw(privateKey, qx::Sha256(message));
-    const qx::Hash256 twice = qx::Sha256d(reinterpret_cast<const uint8_t*>(message.data()), message.size());
-    const qx::RawSignature overSha256d = *qx::SignDigestRaw(privateKey, twice);
+    const base::Bytes bare(withHeader.begin() + 1, withHeader.end());
+    const wallet::RawSignature overSha256 = *wallet::SignDigestRaw(privateKey, base::Sha256(message));
+    const base::Hash256 twice = base::Sha256d(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+    const wallet::RawSignature overSha256d = *wallet::SignDigestRaw(privateKey, twice);
 
     EXPECT_TRUE(devnet::VerifyMessageSignature(message, publicKey, withHeader));
     EXPECT_TRUE(devnet::VerifyMessageSignature(message, publicKey, bare));
@@ -91,8 +93,8 @@ TEST(DevnetSignature, SignedMessagesVerifyInEveryAcceptedForm) {
     EXPECT_TRUE(devnet::VerifyMessageSignature(message, publicKey, Compact(WithHighS(overSha256))));
 
     EXPECT_FALSE(devnet::VerifyMessageSignature(message + " ", publicKey, bare));
-    EXPECT_FALSE(devnet::VerifyMessageSignature(message, qx::HexDecode(devnet::kOperatorPublicKey), bare));
-    EXPECT_FALSE(devnet::VerifyMessageSignature(message, publicKey, qx::Bytes(bare.begin(), bare.end() - 1)));
+    EXPECT_FALSE(devnet::VerifyMessageSignature(message, base::HexDecode(devnet::kOperatorPublicKey), bare));
+    EXPECT_FALSE(devnet::VerifyMessageSignature(message, publicKey, base::Bytes(bare.begin(), bare.end() - 1)));
 }
 
 }  // namespace

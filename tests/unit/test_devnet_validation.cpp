@@ -2,45 +2,47 @@
 // need the ledger's coins are covered through its HTTP interface.
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "devnet/validation.h"
 
 namespace {
 
-qx::ParsedTransaction OneInOneOut() {
-    qx::ParsedTransaction tx;
+wallet::ParsedTransaction OneInOneOut() {
+    wallet::ParsedTransaction tx;
     tx.version = 1;
-    qx::ParsedInput input;
-    input.prevTxid = qx::Sha256("a funding transaction");
+    wallet::ParsedInput input;
+    input.prevTxid = base::Sha256("a funding transaction");
     input.vout = 1;
     tx.inputs.push_back(input);
-    tx.outputs.push_back({1000, qx::Bytes{0x6a}});
+    tx.outputs.push_back({1000, base::Bytes{0x6a}});
     return tx;
 }
 
 TEST(DevnetValidation, ShapeRules) {
     struct Case {
         const char* name;
-        void (*change)(qx::ParsedTransaction&);
+        void (*change)(wallet::ParsedTransaction&);
         const char* reason;
     };
     const Case cases[] = {
-        {"sound", [](qx::ParsedTransaction&) {}, ""},
-        {"no input", [](qx::ParsedTransaction& tx) { tx.inputs.clear(); }, "bad-txns-vin-empty"},
-        {"no output", [](qx::ParsedTransaction& tx) { tx.outputs.clear(); }, "bad-txns-vout-empty"},
+        {"sound", [](wallet::ParsedTransaction&) {}, ""},
+        {"no input", [](wallet::ParsedTransaction& tx) { tx.inputs.clear(); }, "bad-txns-vin-empty"},
+        {"no output", [](wallet::ParsedTransaction& tx) { tx.outputs.clear(); }, "bad-txns-vout-empty"},
         {"minted input",
-         [](qx::ParsedTransaction& tx) {
+         [](wallet::ParsedTransaction& tx) {
              tx.inputs[0].prevTxid = {};
              tx.inputs[0].vout = 0xffffffffu;
          },
          "bad-txns-prevout-null"},
-        {"zero txid with a real index", [](qx::ParsedTransaction& tx) { tx.inputs[0].prevTxid = {}; }, ""},
-        {"same coin twice", [](qx::ParsedTransaction& tx) { tx.inputs.push_back(tx.inputs[0]); },
+        {"zero txid with a real index", [](wallet::ParsedTransaction& tx) { tx.inputs[0].prevTxid = {}; }, ""},
+        {"same coin twice", [](wallet::ParsedTransaction& tx) { tx.inputs.push_back(tx.inputs[0]); },
          "bad-txns-inputs-duplicate"},
-        {"negative amount", [](qx::ParsedTransaction& tx) { tx.outputs[0].amount = -1; }, "bad-txns-vout-negative"},
-        {"amount above all coins", [](qx::ParsedTransaction& tx) { tx.outputs[0].amount = devnet::kMaxMoney + 1; },
+        {"negative amount", [](wallet::ParsedTransaction& tx) { tx.outputs[0].amount = -1; }, "bad-txns-vout-negative"},
+        {"amount above all coins", [](wallet::ParsedTransaction& tx) { tx.outputs[0].amount = devnet::kMaxMoney + 1; },
          "bad-txns-vout-toolarge"},
         {"total above all coins",
-         [](qx::ParsedTransaction& tx) {
+         [](wallet::ParsedTransaction& tx) {
              tx.outputs[0].amount = devnet::kMaxMoney;
              tx.outputs.push_back({1, {}});
          },
@@ -48,7 +50,7 @@ TEST(DevnetValidation, ShapeRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qx::ParsedTransaction tx = OneInOneOut();
+        wallet::ParsedTransaction tx = OneInOneOut();
         c.change(tx);
         EXPECT_EQ(devnet::CheckShape(tx), c.reason);
     }
@@ -62,8 +64,8 @@ TEST(DevnetValidation, MinimumFeeRoundsUp) {
 }
 
 TEST(DevnetValidation, OnlyP2pkhCoinsCanBeSpent) {
-    const qx::ParsedTransaction tx = OneInOneOut();
-    const std::string reason = devnet::CheckInputUnlock(tx, 0, {1000, qx::Bytes{0x51}});
+    const wallet::ParsedTransaction tx = OneInOneOut();
+    const std::string reason = devnet::CheckInputUnlock(tx, 0, {1000, base::Bytes{0x51}});
     EXPECT_EQ(reason.rfind("bad-txns-nonstandard-inputs", 0), 0u) << reason;
 }
 

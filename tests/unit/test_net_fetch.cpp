@@ -12,7 +12,7 @@ using nettest::Answer;
 class Fetch : public ::testing::Test {
 protected:
     void SetUp() override {
-        cfg::SetConfig(nettest::TestConfig(nettest::kFakeHost, server.port(), nettest::TrustedCa()));
+        config::SetConfig(nettest::TestConfig(nettest::kFakeHost, server.port(), nettest::TrustedCa()));
     }
     // Scripts one answer on a fresh path and returns its URL.
     std::string Serve(const Answer& answer) {

@@ -28,7 +28,7 @@ std::vector<std::string> PinnedEntries(const std::string& url) {
 }
 
 TEST(PinPlatformHost, PinsOnlyUrlsOnThePlatformHost) {
-    cfg::SetConfig(nettest::TestConfig("arcade.orbweave.test", 8443, ""));
+    config::SetConfig(nettest::TestConfig("arcade.orbweave.test", 8443, ""));
     const std::vector<std::string> both = {"arcade.orbweave.test:8443:127.0.0.1",
                                            "www.arcade.orbweave.test:8443:127.0.0.1"};
     const struct {
@@ -45,21 +45,21 @@ TEST(PinPlatformHost, PinsOnlyUrlsOnThePlatformHost) {
         EXPECT_EQ(PinnedEntries(c.url), c.pinned ? both : std::vector<std::string>{}) << c.url;
     }
 
-    cfg::Config mainnet = nettest::TestConfig("arcade.orbweave.test", 443, "");
+    config::Config mainnet = nettest::TestConfig("arcade.orbweave.test", 443, "");
     mainnet.platformAddress = "203.0.113.7";
-    cfg::SetConfig(mainnet);
+    config::SetConfig(mainnet);
     EXPECT_EQ(
         PinnedEntries("https://arcade.orbweave.test/oi/submit"),
         (std::vector<std::string>{"arcade.orbweave.test:443:203.0.113.7", "www.arcade.orbweave.test:443:203.0.113.7"}));
 
     // An unconfigured host would otherwise match, and misdirect, every URL.
-    cfg::SetConfig(nettest::TestConfig("", 443, ""));
+    config::SetConfig(nettest::TestConfig("", 443, ""));
     EXPECT_TRUE(PinnedEntries("https://localhost:8443/v1/tx").empty());
 }
 
 TEST(PinPlatformHost, AnUnresolvableHostReachesTheLocalServer) {
     nettest::TlsTestServer server(nettest::CertFolder("wide"));
-    cfg::SetConfig(nettest::TestConfig(kFakeHost, server.port(), nettest::TrustedCa()));
+    config::SetConfig(nettest::TestConfig(kFakeHost, server.port(), nettest::TrustedCa()));
     server.Script("/oi/oracle/wyrmstrike/txids", {{200, "{\"txids\":[]}"}});
     server.Script("/download/wyrmstrike", {{200, "Version 0.001", "text/html"}});
     server.Script("/api/bsvalias/id/ann@" + kFakeHost, {{200, "{\"pubkey\":\"02ab\"}"}});
@@ -76,7 +76,7 @@ TEST(PinPlatformHost, AnUnresolvableHostReachesTheLocalServer) {
 
 TEST(PinPlatformHost, WithoutTheProfileCaThePinnedHostIsNotTrusted) {
     nettest::TlsTestServer server(nettest::CertFolder("wide"));
-    cfg::SetConfig(nettest::TestConfig(kFakeHost, server.port(), nettest::CertFolder("wide") + "/absent.pem"));
+    config::SetConfig(nettest::TestConfig(kFakeHost, server.port(), nettest::CertFolder("wide") + "/absent.pem"));
     server.Script("/oi/submit", {{200, "{}"}});
     const std::string url = "https://" + kFakeHost + ":" + std::to_string(server.port()) + "/oi/submit";
     EXPECT_EQ(net::FetchJson(url), std::nullopt);

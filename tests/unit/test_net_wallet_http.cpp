@@ -54,7 +54,7 @@ protected:
             sleeps.clear();
         }
         net::SetBackoffSleep(RecordSleep);
-        cfg::SetConfig(nettest::TestConfig(kFakeHost, server.port(), nettest::TrustedCa()));
+        config::SetConfig(nettest::TestConfig(kFakeHost, server.port(), nettest::TrustedCa()));
     }
     void TearDown() override { net::SetBackoffSleep(nullptr); }
 
@@ -215,7 +215,7 @@ TEST(LocalHttpGet, SkipsVerificationOnlyForTheLocalHostNames) {
         {"localhost as user name", &narrow, kFakeHost, nettest::TrustedCa(), "localhost@" + kFakeHost, refused},
     };
     for (const auto& c : cases) {
-        cfg::SetConfig(nettest::TestConfig(c.host, c.server->port(), c.caFile));
+        config::SetConfig(nettest::TestConfig(c.host, c.server->port(), c.caFile));
         const std::string url = "https://" + c.urlHost + ":" + std::to_string(c.server->port()) + path;
         const net::HttpReply reply = net::LocalHttpGet(url);
         EXPECT_EQ(reply.ok, c.error.empty()) << c.what;
@@ -230,7 +230,7 @@ TEST(LocalHttpGet, SkipsVerificationOnlyForTheLocalHostNames) {
 TEST(LocalHttpGet, ErrorStatusIsNumberOnlyWithoutRetryOrAgent) {
     net::SetBackoffSleep(RecordSleep);
     nettest::TlsTestServer server(nettest::CertFolder("wide"));
-    cfg::SetConfig(nettest::TestConfig(kFakeHost, server.port(), ""));
+    config::SetConfig(nettest::TestConfig(kFakeHost, server.port(), ""));
     server.Script("/missing", {{404, "{\"error\":\"no such key\"}"}});
     server.Script("/busy", {{429, "{\"error\":\"rate\"}"}});
     EXPECT_EQ(net::LocalHttpGet(server.LocalUrl("/missing")).error, "HTTP 404");

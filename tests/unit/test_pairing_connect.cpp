@@ -14,7 +14,7 @@
 #include "wallet/pairing/sinks.h"
 #include "wallet/wallet_file.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 using namespace testing_support;
@@ -181,4 +181,4 @@ TEST(ConnectOutsideAnApp, IsRefused) {
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -2,6 +2,8 @@
 // the local paymail registry.
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "config/config.h"
 #include "tests/support/temp_data_folder.h"
 #include "tests/support/wallet_files.h"
@@ -13,7 +15,7 @@
 #include "wallet/pairing/paymail.h"
 #include "wallet/wallet_file.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 using namespace testing_support;
@@ -35,13 +37,13 @@ protected:
         WriteBinding("w1");
     }
     static bool Verifies(const std::string& digestOf, const std::string& signatureBase64, bool plainSha) {
-        const Bytes compact = Base64Decode(signatureBase64);
+        const base::Bytes compact = Base64Decode(signatureBase64);
         if (compact.size() != 64) return false;
         RawSignature raw;
         std::copy(compact.begin(), compact.begin() + 32, raw.r.begin());
         std::copy(compact.begin() + 32, compact.end(), raw.s.begin());
-        const Hash256 digest = plainSha ? Sha256(digestOf) : *MessageDigest(digestOf);
-        return VerifyDigest(HexDecode(kTestIdentityKey), digest, EncodeDerSignature(raw));
+        const base::Hash256 digest = plainSha ? base::Sha256(digestOf) : *MessageDigest(digestOf);
+        return VerifyDigest(base::HexDecode(kTestIdentityKey), digest, EncodeDerSignature(raw));
     }
     TempDataFolder temp_;
 };
@@ -153,7 +155,7 @@ TEST_F(PaymailRegistryTest, ClaimsRenewalsAndTakenLabels) {
     const Json before = Registry();
     EXPECT_EQ(before["names"]["ann"], (Json{{"pubkey", keyA_}, {"address", "1Address"}}));
     EXPECT_EQ(before["self"], "ann");
-    EXPECT_EQ(Claim("ann", keyB_), "ann@" + cfg::GetConfig().paymailDomain + " is already taken");
+    EXPECT_EQ(Claim("ann", keyB_), "ann@" + config::GetConfig().paymailDomain + " is already taken");
     EXPECT_EQ(Registry(), before);
     EXPECT_EQ(Claim("", keyA_), "need a paymail name (letters, numbers, _ - .)");
     EXPECT_EQ(Claim("x", ""), "no Satchel identity pubkey");
@@ -202,11 +204,11 @@ TEST_F(PaymailRegistryTest, RefreshTakesTheRegistryNameIntoTheWallet) {
     WalletState& wallet = ProcessWallet();
     ASSERT_TRUE(LoadWallet(wallet));
     RefreshPaymailName(wallet, false);
-    EXPECT_EQ(PaymailAddress(wallet), "zed@" + cfg::GetConfig().paymailDomain);
+    EXPECT_EQ(PaymailAddress(wallet), "zed@" + config::GetConfig().paymailDomain);
     EXPECT_EQ(ReadJsonFile(temp_.data() + "/wallets/w1/wallet.json")["paymail"], "zed");
     EXPECT_EQ(ReadJsonFile(temp_.data() + "/wallets.json")["wallets"][0]["name"], "zed");
     UnloadWallet(wallet);
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -9,7 +9,7 @@
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/registry.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 using testing_support::TempDataFolder;
@@ -146,4 +146,4 @@ TEST(Binding, WrittenBindingWinsAndRemovalUnbinds) {
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet::pairing

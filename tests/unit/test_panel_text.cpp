@@ -61,8 +61,8 @@ TEST(PanelText, ReplyTxidIsTheFirstRunOf64HexDigits) {
 }
 
 TEST(PanelText, BlendMixesEachChannel) {
-    const wyrm::Rgb a{20, 100, 140}, b{255, 120, 40};
-    const wyrm::Rgb half = app::BlendColour(a, b, 90);
+    const game::Rgb a{20, 100, 140}, b{255, 120, 40};
+    const game::Rgb half = app::BlendColour(a, b, 90);
     EXPECT_EQ(half.r, (20 * 165 + 255 * 90) / 255);
     EXPECT_EQ(half.g, (100 * 165 + 120 * 90) / 255);
     EXPECT_EQ(half.b, (140 * 165 + 40 * 90) / 255);

@@ -3,6 +3,7 @@
 // (That the envelope opens is checked against @bsv/sdk by the interop tests.)
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "relay/direct_message.h"
 #include "relay/ecies.h"
 #include "tests/unit/records_fixture.h"
@@ -16,7 +17,7 @@ const std::string kBie1Hex = "42494531";
 
 TEST(RelayCiphers, WrappedKeyAndPartSizes) {
     const Writer recipient = WriterFor("envelope recipient");
-    const qx::Bytes key(32, 7);
+    const base::Bytes key(32, 7);
     std::string wrapped, again;
     ASSERT_TRUE(relay::EciesEncryptHex(key, recipient.publicKey, &wrapped));
     ASSERT_TRUE(relay::EciesEncryptHex(key, recipient.publicKey, &again));
@@ -36,7 +37,7 @@ TEST(RelayCiphers, WrappedKeyAndPartSizes) {
         EXPECT_EQ(part.size(), 32 + 2 * (16 * (n / 16 + 1))) << n;
         EXPECT_NE(part.substr(0, 32), relay::AesCbcEncryptHex(std::string(n, 'p'), key).substr(0, 32));
     }
-    EXPECT_EQ(relay::AesCbcEncryptHex("p", qx::Bytes(16, 1)), "");
+    EXPECT_EQ(relay::AesCbcEncryptHex("p", base::Bytes(16, 1)), "");
 }
 
 class RelayEnvelope : public RecordsFixture {
@@ -48,7 +49,7 @@ protected:
 TEST_F(RelayEnvelope, PartsUpToTheFirstEmptyOne) {
     ASSERT_EQ(operatorKey.publicKey, "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72");
     Connect("alice");
-    qx::StoreEncryptionKey("ferrowick", operatorKey.publicKey, 1);
+    wallet::pairing::StoreEncryptionKey("ferrowick", operatorKey.publicKey, 1);
     parts[0] = std::string(2000, 'r');
     Json record = {{"type", "report"}};
     std::string error;
@@ -61,7 +62,7 @@ TEST_F(RelayEnvelope, PartsUpToTheFirstEmptyOne) {
         EXPECT_EQ(record[wrap].get<std::string>().size(), 234u) << wrap;
         EXPECT_EQ(record[wrap].get<std::string>().substr(0, 8), kBie1Hex) << wrap;
     }
-    EXPECT_EQ(qx::LookupEncryptionKey("Alice"), kOwnEncryptionKey);  // the sender's key is on file
+    EXPECT_EQ(wallet::pairing::LookupEncryptionKey("Alice"), kOwnEncryptionKey);  // the sender's key is on file
 
     parts = {"one", "", "three"};
     Json second;
@@ -76,14 +77,14 @@ TEST_F(RelayEnvelope, AnUncompressedRecipientKey) {
     // The key directory holds compressed keys only; an uncompressed key still wraps.
     EC_GROUP* group = EC_GROUP_new_by_curve_name(NID_secp256k1);
     EC_POINT* point = EC_POINT_new(group);
-    const qx::Bytes in = qx::HexDecode(operatorKey.publicKey);
+    const base::Bytes in = base::HexDecode(operatorKey.publicKey);
     ASSERT_EQ(EC_POINT_oct2point(group, point, in.data(), in.size(), nullptr), 1);
-    qx::Bytes full(65);
+    base::Bytes full(65);
     EC_POINT_point2oct(group, point, POINT_CONVERSION_UNCOMPRESSED, full.data(), full.size(), nullptr);
     EC_POINT_free(point);
     EC_GROUP_free(group);
     std::string wrapped;
-    ASSERT_TRUE(relay::EciesEncryptHex(qx::Bytes(32, 1), qx::HexEncode(full), &wrapped));
+    ASSERT_TRUE(relay::EciesEncryptHex(base::Bytes(32, 1), base::HexEncode(full), &wrapped));
     EXPECT_EQ(wrapped.size(), 234u);
 }
 

@@ -5,6 +5,9 @@
 
 #include <openssl/bn.h>
 
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/json_members.h"
 #include "relay/canonical.h"
 #include "relay/data_push.h"
 #include "relay/fields.h"
@@ -48,14 +51,14 @@ TEST(RelayFields, IntegersFromEveryJsonType) {
         {nullptr, 0},
         {Json::array({1}), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(relay::IntField(Json{{"ts", c.value}}, "ts"), c.expected) << c.value;
-    EXPECT_EQ(relay::IntField(Json::object(), "ts"), 0);
-    EXPECT_EQ(relay::IntField(Json::array(), "ts"), 0);
+    for (const auto& c : cases) EXPECT_EQ(base::LooseIntegerMember(Json{{"ts", c.value}}, "ts"), c.expected) << c.value;
+    EXPECT_EQ(base::LooseIntegerMember(Json::object(), "ts"), 0);
+    EXPECT_EQ(base::LooseIntegerMember(Json::array(), "ts"), 0);
 
     const Json keys = {{"pubkey", 5}, {"publicKey", "02ab"}, {"sig", "abc"}};
-    EXPECT_EQ(relay::StringField(keys, "pubkey", "publicKey"), "02ab");
-    EXPECT_EQ(relay::StringField(keys, "sig", "signature"), "abc");
-    EXPECT_EQ(relay::StringField(keys, "missing"), "");
+    EXPECT_EQ(base::StringMember(keys, "pubkey", "publicKey"), "02ab");
+    EXPECT_EQ(base::StringMember(keys, "sig", "signature"), "abc");
+    EXPECT_EQ(base::StringMember(keys, "missing"), "");
     EXPECT_EQ(relay::NormalizeIdentity("  @ Alice \t"), "Alice");
     EXPECT_EQ(relay::NormalizeIdentity("$$bob"), "$bob");
 }
@@ -123,16 +126,16 @@ TEST(RelayCanonical, CompactFormHasKeysInByteOrder) {
     EXPECT_EQ(relay::SerializeRecord(Json{{"handle", "\xff"}}), "");
 }
 
-std::string ScriptHex(const qx::Bytes& prefix, size_t dataSize) {
-    qx::Bytes script = prefix;
+std::string ScriptHex(const base::Bytes& prefix, size_t dataSize) {
+    base::Bytes script = prefix;
     script.insert(script.end(), dataSize, 'x');
-    return qx::HexEncode(script);
+    return base::HexEncode(script);
 }
 
 TEST(RelayDataPush, PushVariants) {
     const std::string big(300, 'r');
-    const qx::Bytes bigBytes(big.begin(), big.end());
-    const std::string withFalse = qx::HexEncode(qx::DataOutputScript(bigBytes));
+    const base::Bytes bigBytes(big.begin(), big.end());
+    const std::string withFalse = base::HexEncode(wallet::DataOutputScript(bigBytes));
     ASSERT_EQ(withFalse.substr(0, 10), "006a4d2c01");
     const struct {
         std::string hex;
@@ -163,38 +166,38 @@ TEST(RelayDataPush, FourByteLengthsUpToTheLargestRecord) {
     // A long run's record only fits a four-byte length; the writer's script
     // must read back.
     const size_t largest = relay::kMaxRecordBytes;
-    const qx::Bytes record(largest, '{');
-    const std::optional<std::string> read = relay::ExtractDataPush(qx::HexEncode(qx::DataOutputScript(record)));
+    const base::Bytes record(largest, '{');
+    const std::optional<std::string> read = relay::ExtractDataPush(base::HexEncode(wallet::DataOutputScript(record)));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), largest);
 
     const uint32_t over = static_cast<uint32_t>(largest + 1);
-    const qx::Bytes head = {0x00,
-                            0x6a,
-                            0x4e,
-                            static_cast<uint8_t>(over),
-                            static_cast<uint8_t>(over >> 8),
-                            static_cast<uint8_t>(over >> 16),
-                            static_cast<uint8_t>(over >> 24)};
+    const base::Bytes head = {0x00,
+                              0x6a,
+                              0x4e,
+                              static_cast<uint8_t>(over),
+                              static_cast<uint8_t>(over >> 8),
+                              static_cast<uint8_t>(over >> 16),
+                              static_cast<uint8_t>(over >> 24)};
     EXPECT_FALSE(relay::ExtractDataPush(ScriptHex(head, largest + 1)));
 }
 
 // The 65-byte compact signature of the signed-message digest, and its parts.
 struct Signature {
-    qx::Bytes compact;
+    base::Bytes compact;
     std::string Base64Without(size_t header) const {
-        return qx::Base64Encode(qx::Bytes(compact.begin() + static_cast<std::ptrdiff_t>(header), compact.end()));
+        return wallet::Base64Encode(base::Bytes(compact.begin() + static_cast<std::ptrdiff_t>(header), compact.end()));
     }
 };
 
-std::string RawBase64(const qx::RawSignature& raw) {
-    qx::Bytes bytes(raw.r.begin(), raw.r.end());
+std::string RawBase64(const wallet::RawSignature& raw) {
+    base::Bytes bytes(raw.r.begin(), raw.r.end());
     bytes.insert(bytes.end(), raw.s.begin(), raw.s.end());
-    return qx::Base64Encode(bytes);
+    return wallet::Base64Encode(bytes);
 }
 
 // s replaced by n - s: the same signature with a high S.
-qx::RawSignature HighS(qx::RawSignature raw) {
+wallet::RawSignature HighS(wallet::RawSignature raw) {
     BIGNUM* n = nullptr;
     BN_hex2bn(&n, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141");
     BIGNUM* s = BN_bin2bn(raw.s.data(), 32, nullptr);
@@ -209,24 +212,24 @@ qx::RawSignature HighS(qx::RawSignature raw) {
 std::string Uncompressed(const std::string& compressedHex) {
     EC_GROUP* group = EC_GROUP_new_by_curve_name(NID_secp256k1);
     EC_POINT* point = EC_POINT_new(group);
-    const qx::Bytes in = qx::HexDecode(compressedHex);
+    const base::Bytes in = base::HexDecode(compressedHex);
     EC_POINT_oct2point(group, point, in.data(), in.size(), nullptr);
-    qx::Bytes out(65);
+    base::Bytes out(65);
     EC_POINT_point2oct(group, point, POINT_CONVERSION_UNCOMPRESSED, out.data(), out.size(), nullptr);
     EC_POINT_free(point);
     EC_GROUP_free(group);
-    return qx::HexEncode(out);
+    return base::HexEncode(out);
 }
 
 TEST(RelaySignature, EveryFormAWriterMayUse) {
     const Writer w = WriterFor("relay test writer");
     const std::string text = std::string(300, 'm');  // long enough for the fd length prefix
-    const std::string compact = qx::MessageSign(w.privateKey, text);
-    const Signature sig{qx::Base64Decode(compact)};
+    const std::string compact = wallet::MessageSign(w.privateKey, text);
+    const Signature sig{wallet::Base64Decode(compact)};
     ASSERT_EQ(sig.compact.size(), 65u);
-    const qx::RawSignature plain = *qx::SignDigestRaw(w.privateKey, qx::Sha256(text));
-    const qx::RawSignature twice =
-        *qx::SignDigestRaw(w.privateKey, qx::Sha256d(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    const wallet::RawSignature plain = *wallet::SignDigestRaw(w.privateKey, base::Sha256(text));
+    const wallet::RawSignature twice =
+        *wallet::SignDigestRaw(w.privateKey, base::Sha256d(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     std::string upperKey = "0X" + w.publicKey;
     for (char& c : upperKey) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string spaced = compact;
@@ -239,8 +242,8 @@ TEST(RelaySignature, EveryFormAWriterMayUse) {
     } cases[] = {
         {"65 bytes with header", w.publicKey, compact, true},
         {"64 bytes", w.publicKey, sig.Base64Without(1), true},
-        {"header byte ignored", w.publicKey, qx::Base64Encode([&] {
-             qx::Bytes b = sig.compact;
+        {"header byte ignored", w.publicKey, wallet::Base64Encode([&] {
+             base::Bytes b = sig.compact;
              b[0] = 0;
              return b;
          }()),
@@ -252,7 +255,7 @@ TEST(RelaySignature, EveryFormAWriterMayUse) {
         {"0X and capitals", " " + upperKey + " ", compact, true},
         {"blanks and no padding in base64", w.publicKey, spaced.substr(0, spaced.find('=')), true},
         {"another key", WriterFor("someone else").publicKey, compact, false},
-        {"63 bytes", w.publicKey, qx::Base64Encode(qx::Bytes(sig.compact.begin() + 2, sig.compact.end())), false},
+        {"63 bytes", w.publicKey, wallet::Base64Encode(base::Bytes(sig.compact.begin() + 2, sig.compact.end())), false},
         {"not base64", w.publicKey, "!" + compact, false},
         {"key off the curve", "02" + std::string(64, '0'), compact, false},
         {"key of 32 bytes", w.publicKey.substr(2), compact, false},

@@ -6,11 +6,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
 #include "game/autopilot.h"
 #include "game/replay.h"
 #include "game/simulation.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
 constexpr const char* kTxid = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b";
@@ -77,7 +78,7 @@ TEST(Replay, GoldenTapesKeepTheirScores) {
     ASSERT_EQ(runs.size(), 3u);
     for (const auto& run : runs) {
         const std::string entry = run.at("entry");
-        const auto tape = ParseSerializedTape(qx::HexDecode(run.at("tape").get<std::string>()), nullptr);
+        const auto tape = ParseSerializedTape(base::HexDecode(run.at("tape").get<std::string>()), nullptr);
         ASSERT_TRUE(tape);
         const ReplayReport r = ReplayTape(entry, *tape);
         SCOPED_TRACE(entry);
@@ -215,4 +216,4 @@ TEST(Driver, FinishRunEndsTheTapeAtTheStepThatEndedTheRun) {
 }
 
 }  // namespace
-}  // namespace wyrm
+}  // namespace game

@@ -39,11 +39,11 @@ TEST(NewWords, FollowTheEntropyAndItsChecksum) {
     for (const auto& c : cases) {
         std::array<uint8_t, 16> entropy;
         entropy.fill(c.fill);
-        EXPECT_EQ(qx::MnemonicFromEntropy(entropy), c.words);
+        EXPECT_EQ(wallet::MnemonicFromEntropy(entropy), c.words);
     }
-    const std::string a = qx::NewMnemonic(), b = qx::NewMnemonic();
-    EXPECT_TRUE(qx::ValidateMnemonic(a));
-    EXPECT_TRUE(qx::ValidateMnemonic(b));
+    const std::string a = wallet::NewMnemonic(), b = wallet::NewMnemonic();
+    EXPECT_TRUE(wallet::ValidateMnemonic(a));
+    EXPECT_TRUE(wallet::ValidateMnemonic(b));
     EXPECT_NE(a, b);
 }
 
@@ -75,7 +75,7 @@ TEST_F(SatchelCoreTest, RestoredWalletIsCanonicalActiveAndLoadable) {
     struct stat st {};
     ASSERT_EQ(::stat(WalletPath(made.id).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(qx::ReadJsonFile(WalletPath(made.id))["mnemonic"], kTestMnemonic);
+    EXPECT_EQ(wallet::pairing::ReadJsonFile(WalletPath(made.id))["mnemonic"], kTestMnemonic);
     LoadedWallet wallet;
     std::string error;
     ASSERT_TRUE(LoadWalletById(made.id, wallet, true, &error)) << error;
@@ -89,7 +89,7 @@ TEST_F(SatchelCoreTest, RestoredWalletIsCanonicalActiveAndLoadable) {
 // Another creator may hold the next ids already (same millisecond, another
 // process): the new wallet takes a folder of its own and touches no other.
 TEST_F(SatchelCoreTest, NewWalletNeverTakesAnotherWalletsFolder) {
-    const long long now = std::stoll(qx::NewTimeId().substr(1));
+    const long long now = std::stoll(wallet::pairing::NewTimeId().substr(1));
     for (long long t = now; t < now + 200; ++t) {
         std::filesystem::create_directories(Folder("wallets/w" + std::to_string(t)));
         std::ofstream(Folder("wallets/w" + std::to_string(t) + "/wallet.json")) << "taken";
@@ -116,10 +116,10 @@ TEST_F(SatchelCoreTest, ChoosesTheNamedTheActiveOrTheOnlyWallet) {
     EXPECT_EQ(ChooseWallet("w2", &error), "w2");
     EXPECT_EQ(ChooseWallet("w9", &error), "");
     {
-        qx::RegistryGuard guard;
-        Json registry = qx::LoadRegistry();
+        wallet::pairing::RegistryGuard guard;
+        Json registry = wallet::pairing::LoadRegistry();
         registry["active"] = "w1";
-        qx::SaveRegistry(registry);
+        wallet::pairing::SaveRegistry(registry);
     }
     EXPECT_EQ(ChooseWallet("", &error), "w1");
 }
@@ -149,10 +149,10 @@ TEST_F(SatchelCoreTest, AnswersAreWholeFinalAndNameALoadableWallet) {
     for (const char* id : {"r1", "r2", "r3"}) WriteRequest(id, now);
 
     EXPECT_EQ(ApproveRequest("r1", "w1"), "");
-    EXPECT_EQ(qx::ReadJsonFile(Folder("connect/r1.rep.json")), (Json{{"ok", true}, {"wallet_id", "w1"}}));
-    EXPECT_EQ(qx::PollConnectReply("r1"), "ok");
+    EXPECT_EQ(wallet::pairing::ReadJsonFile(Folder("connect/r1.rep.json")), (Json{{"ok", true}, {"wallet_id", "w1"}}));
+    EXPECT_EQ(wallet::pairing::PollConnectReply("r1"), "ok");
     EXPECT_NE(DenyRequest("r1"), "");  // too late: the approval stands
-    EXPECT_EQ(qx::PollConnectReply("r1"), "ok");
+    EXPECT_EQ(wallet::pairing::PollConnectReply("r1"), "ok");
 
     EXPECT_NE(ApproveRequest("r2", "w2").find("would not load"), std::string::npos);
     EXPECT_NE(ApproveRequest("r2", "w9"), "");
@@ -160,7 +160,7 @@ TEST_F(SatchelCoreTest, AnswersAreWholeFinalAndNameALoadableWallet) {
     EXPECT_FALSE(platform::PathExists(Folder("connect/r2.rep.json")));
 
     EXPECT_EQ(DenyRequest("r3"), "");
-    EXPECT_EQ(qx::PollConnectReply("r3"), "denied");
+    EXPECT_EQ(wallet::pairing::PollConnectReply("r3"), "denied");
     EXPECT_NE(ApproveRequest("../r3", "w1"), "");
 
     std::vector<std::string> left;

@@ -7,7 +7,7 @@
 
 #include "game/simulation.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
 int SolidCells(const RunState& s, int base) {
@@ -299,4 +299,4 @@ TEST(Simulation, DragonStaysInsideTheField) {
 }
 
 }  // namespace
-}  // namespace wyrm
+}  // namespace game

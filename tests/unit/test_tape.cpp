@@ -1,10 +1,11 @@
 // The tape's serialised form, its hash and the run seed.
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "game/run_driver.h"
 #include "game/tape.h"
 
-namespace wyrm {
+namespace game {
 namespace {
 
 constexpr const char* kExampleHex = "01022800280001000000983a0000ff";
@@ -13,10 +14,10 @@ TEST(Tape, SerialisesTheEndMarkerExample) {
     InputTape tape;
     ResetTape(tape, 40, 40);
     AppendTapeEntry(tape, 15000, kCodeEndOfRun);
-    EXPECT_EQ(qx::HexEncode(SerializeTape(tape)), kExampleHex);
+    EXPECT_EQ(base::HexEncode(SerializeTape(tape)), kExampleHex);
 
     ResetTape(tape, 18, 18);
-    EXPECT_EQ(qx::HexEncode(SerializeTape(tape)), "01021200120000000000");  // header only
+    EXPECT_EQ(base::HexEncode(SerializeTape(tape)), "01021200120000000000");  // header only
 }
 
 TEST(Tape, ParsesWhatItSerialises) {
@@ -49,7 +50,7 @@ TEST(Tape, RejectsMalformedSerialisations) {
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(ParseSerializedTape(qx::HexDecode(c.hex), &error)) << c.hex;
+        EXPECT_FALSE(ParseSerializedTape(base::HexDecode(c.hex), &error)) << c.hex;
         EXPECT_NE(error.find(c.why), std::string::npos) << c.hex << ": " << error;
     }
 }
@@ -80,4 +81,4 @@ TEST(RunSeed, ComesFromTheTrimmedLowerCaseEntryId) {
 }
 
 }  // namespace
-}  // namespace wyrm
+}  // namespace game

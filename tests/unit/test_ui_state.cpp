@@ -88,7 +88,7 @@ TEST(UiState, GameOverThenRecordLeavesOneEntryWithItsTxid) {
     const json& entry = disk["week_scores"][0];
     EXPECT_EQ(entry["txid"], kTxid);
     EXPECT_EQ(entry["score"], 4200);
-    EXPECT_EQ(entry["week"], wyrm::WeekStart(kNow));
+    EXPECT_EQ(entry["week"], arcade::WeekStart(kNow));
     EXPECT_EQ(entry["game"], "wyrmstrike");
     EXPECT_EQ(entry["paymail"], kOwner.paymail);
     EXPECT_EQ(entry["pay_addr"], kOwner.address);

@@ -2,18 +2,21 @@
 // templates and pushes, and signatures that verify under the FORKID digest.
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
+#include "base/hash.h"
+#include "base/script_push.h"
 #include "wallet/keys.h"
 #include "wallet/script.h"
 #include "wallet/tx_builder.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr int64_t kNoChangeSize = 4 + 1 + 41 + 1 + 34 + 4;  // one coin, one P2PKH output: 85
 constexpr int64_t kWithChangeSize = kNoChangeSize + 34;     // 119
 
-Hash160 Filled(uint8_t byte) {
-    Hash160 h;
+base::Hash160 Filled(uint8_t byte) {
+    base::Hash160 h;
     h.fill(byte);
     return h;
 }
@@ -39,7 +42,7 @@ std::vector<TxOutput> Pay(std::initializer_list<int64_t> amounts) {
     return out;
 }
 
-const Hash160 kChange = Filled(0xcc);
+const base::Hash160 kChange = Filled(0xcc);
 
 TEST(BuildTransaction, PaysTwoOutputsWithChangeAtOneSatoshiPerByte) {
     std::vector<SpendInput> coins = {Coin(1, 10000)};
@@ -123,7 +126,7 @@ TEST(BuildTransaction, RefusesPaymentsThatCannotBeMade) {
     // A zero-value data output with a payment beside it is fine.
     coins = {Coin(1, 100000)};
     ASSERT_TRUE(BuildTransaction(coins, outputs, kChange,
-                                 {{1, P2pkhLockingScript(Filled(1))}, {0, DataOutputScript(Bytes(80, 'r'))}})
+                                 {{1, P2pkhLockingScript(Filled(1))}, {0, DataOutputScript(base::Bytes(80, 'r'))}})
                     .ok);
     EXPECT_EQ(outputs[1].amount, 0);
 }
@@ -135,22 +138,22 @@ TEST(Script, PushesUseTheShortestLengthForm) {
     } cases[] = {{0, "00"},       {75, "4b"},        {76, "4c4c"},         {255, "4cff"},
                  {256, "4d0001"}, {65535, "4dffff"}, {65536, "4e00000100"}};
     for (const auto& c : cases) {
-        Bytes script;
-        AppendPush(script, Bytes(c.size, 0xee));
+        base::Bytes script;
+        base::AppendPush(script, base::Bytes(c.size, 0xee));
         const std::string prefix = c.prefix;
-        EXPECT_EQ(HexEncode(script).substr(0, prefix.size()), prefix) << c.size;
+        EXPECT_EQ(base::HexEncode(script).substr(0, prefix.size()), prefix) << c.size;
         EXPECT_EQ(script.size(), prefix.size() / 2 + c.size) << c.size;
     }
-    EXPECT_EQ(HexEncode(DataOutputScript(Bytes{'h', 'i'})), "006a026869");
-    const Bytes p2pkh = P2pkhLockingScript(Filled(0xab));
+    EXPECT_EQ(base::HexEncode(DataOutputScript(base::Bytes{'h', 'i'})), "006a026869");
+    const base::Bytes p2pkh = P2pkhLockingScript(Filled(0xab));
     std::string hash;
     for (int i = 0; i < 20; ++i) hash += "ab";
-    EXPECT_EQ(HexEncode(p2pkh), "76a914" + hash + "88ac");
+    EXPECT_EQ(base::HexEncode(p2pkh), "76a914" + hash + "88ac");
     EXPECT_EQ(P2pkhHash(p2pkh), Filled(0xab));
-    Bytes notP2pkh = p2pkh;
+    base::Bytes notP2pkh = p2pkh;
     notP2pkh.back() = 0xad;
     EXPECT_FALSE(P2pkhHash(notP2pkh));
-    EXPECT_FALSE(P2pkhHash(DataOutputScript(Bytes(22, 0))));
+    EXPECT_FALSE(P2pkhHash(DataOutputScript(base::Bytes(22, 0))));
 }
 
 // Each chosen input verifies against the digest of its own key, value and
@@ -164,8 +167,8 @@ TEST(SignInput, SignaturesVerifyUnderTheForkIdDigest) {
         SpendInput c = Coin(i + 1, 600 + i);
         c.privateKey = keys[i];
         c.publicKey = PublicKeyFromPrivate(keys[i]);
-        const Bytes pub = HexDecode(c.publicKey);
-        c.ownerHash = Hash160Of(pub.data(), pub.size());
+        const base::Bytes pub = base::HexDecode(c.publicKey);
+        c.ownerHash = base::Hash160Of(pub.data(), pub.size());
         if (i == 1) c.lockingScript = P2pkhLockingScript(c.ownerHash);  // known script: used as script code
         coins.push_back(c);
     }
@@ -175,20 +178,20 @@ TEST(SignInput, SignaturesVerifyUnderTheForkIdDigest) {
     for (size_t i = 0; i < coins.size(); ++i)
         ASSERT_TRUE(SignInput(coins, i, outputs, coins[i].ownerHash, coins[i].privateKey, coins[i].publicKey));
 
-    const Bytes raw = SerializeTransaction(coins, outputs);
+    const base::Bytes raw = SerializeTransaction(coins, outputs);
     const std::optional<ParsedTransaction> tx = ParseTransaction(raw);
     ASSERT_TRUE(tx);
     ASSERT_EQ(tx->inputs.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        const Bytes& script = tx->inputs[i].script;
+        const base::Bytes& script = tx->inputs[i].script;
         ASSERT_GT(script.size(), 35u);
         const size_t sigSize = script[0];
         ASSERT_EQ(script.size(), 1 + sigSize + 1 + 33);
         EXPECT_EQ(script[sigSize], kSighashAllForkId);
-        const Bytes der(script.begin() + 1, script.begin() + sigSize);
-        const Bytes pub(script.end() - 33, script.end());
-        EXPECT_EQ(HexEncode(pub), coins[i].publicKey);
-        const Hash256 digest =
+        const base::Bytes der(script.begin() + 1, script.begin() + sigSize);
+        const base::Bytes pub(script.end() - 33, script.end());
+        EXPECT_EQ(base::HexEncode(pub), coins[i].publicKey);
+        const base::Hash256 digest =
             ForkIdSignatureHash(*tx, i, P2pkhLockingScript(coins[i].ownerHash), coins[i].value, kSighashAllForkId);
         EXPECT_TRUE(VerifyDigest(pub, digest, der)) << i;
         EXPECT_FALSE(VerifyDigest(
@@ -216,4 +219,4 @@ TEST(SignInput, FailsOnBadKeysOrIndex) {
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet

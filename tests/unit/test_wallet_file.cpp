@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "base/hash.h"
 #include "config/config.h"
 #include "platform/files.h"
 #include "tests/support/temp_data_folder.h"
@@ -17,7 +18,7 @@
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 using Json = nlohmann::json;
@@ -37,8 +38,8 @@ class WalletFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteText(temp_.data() + "/wallets.json", R"({"wallets": [{"id": "w1", "name": "Wallet 1"}]})");
-        InitAppBinding(temp_.root() + "/game", "Wyrmstrike");
-        ASSERT_EQ(BoundWalletId(), "w1");
+        pairing::InitAppBinding(temp_.root() + "/game", "Wyrmstrike");
+        ASSERT_EQ(pairing::BoundWalletId(), "w1");
     }
     void TearDown() override { UnloadWallet(wallet_); }
 
@@ -46,7 +47,7 @@ protected:
         platform::MakeFolders(platform::ParentFolder(path));
         ASSERT_TRUE(platform::WriteFileAtomically(path, text, 0600));
     }
-    std::string Path() const { return WalletFilePath(); }
+    std::string Path() const { return pairing::WalletFilePath(); }
     void WriteWallet(const Json& doc) { WriteText(Path(), doc.dump()); }
     Json ReadWallet() const {
         std::string text;
@@ -80,7 +81,7 @@ TEST_F(WalletFileTest, LoadsAnHdWalletAndClampsShowToR) {
 
     const WalletSummary info = WalletInfo(wallet_);
     EXPECT_EQ(info.address, kReceive3);
-    EXPECT_EQ(info.paymail, "ann@" + cfg::GetConfig().paymailDomain);
+    EXPECT_EQ(info.paymail, "ann@" + config::GetConfig().paymailDomain);
     EXPECT_TRUE(info.hd);
 }
 
@@ -123,7 +124,7 @@ TEST_F(WalletFileTest, RefusesFilesThatCannotMakeAWallet) {
     EXPECT_FALSE(LoadWallet(wallet_)) << "missing file";
 
     WriteWallet({{"mnemonic", kMnemonic}});
-    RemoveBinding();
+    pairing::RemoveBinding();
     EXPECT_FALSE(LoadWallet(wallet_)) << "nothing bound";
 }
 
@@ -228,7 +229,7 @@ TEST_F(WalletFileTest, SavesWholeWithMode0600AndKeepsMembersItDoesNotKnow) {
     EXPECT_TRUE(again.ordOwned[0].hidden);
     UnloadWallet(again);
 
-    RemoveBinding();
+    pairing::RemoveBinding();
     EXPECT_FALSE(SaveWallet(wallet_));
 }
 
@@ -248,7 +249,7 @@ TEST_F(WalletFileTest, InfoReadsTheFileWithoutLoading) {
     WriteWallet({{"mnemonic", kMnemonic}, {"address", "1Shown"}, {"paymail", "fay"}});
     const WalletSummary info = WalletInfo(wallet_);
     EXPECT_EQ(info.address, "1Shown");
-    EXPECT_EQ(info.paymail, "fay@" + cfg::GetConfig().paymailDomain);
+    EXPECT_EQ(info.paymail, "fay@" + config::GetConfig().paymailDomain);
     EXPECT_TRUE(info.hd);
     EXPECT_FALSE(wallet_.Loaded());
     WriteWallet({{"priv", kKeyOne}});
@@ -268,8 +269,8 @@ TEST_F(WalletFileTest, FindsItsOwnKeysAndHashes) {
     EXPECT_FALSE(FindKeyForAddress(wallet_, "not an address", key));
     EXPECT_TRUE(key.privateKey.empty());
 
-    const Hash160 foreign = *DecodeAddress(kKeyOneAddress);
-    Hash160 other{};
+    const base::Hash160 foreign = *DecodeAddress(kKeyOneAddress);
+    base::Hash160 other{};
     other.fill(7);
     EXPECT_TRUE(IsOwnHash(wallet_, *DecodeAddress(kReceive3)));
     EXPECT_TRUE(IsOwnHash(wallet_, *DecodeAddress(kIdentity)));
@@ -282,4 +283,4 @@ TEST_F(WalletFileTest, FindsItsOwnKeysAndHashes) {
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet

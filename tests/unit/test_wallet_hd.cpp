@@ -5,12 +5,14 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/base58.h"
 #include "wallet/hd_key.h"
 #include "wallet/mnemonic.h"
 #include "wallet/wallet_keys.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 constexpr const char* kAbandon =
@@ -37,21 +39,21 @@ std::vector<uint32_t> ParsePath(const std::string& text) {
 // Compares a derived key with a serialised extended private key (78 bytes:
 // version, depth, parent fingerprint, child number, chain code, 00 + key).
 void ExpectMatchesXprv(const ExtendedKey& key, const std::vector<uint32_t>& path, const std::string& xprv) {
-    const std::optional<Bytes> raw = DecodeBase58Check(xprv);
+    const std::optional<base::Bytes> raw = DecodeBase58Check(xprv);
     ASSERT_TRUE(raw && raw->size() == 78) << xprv;
     EXPECT_EQ((*raw)[4], path.size());
     const uint32_t child = uint32_t((*raw)[9]) << 24 | (*raw)[10] << 16 | (*raw)[11] << 8 | (*raw)[12];
     EXPECT_EQ(child, path.empty() ? 0 : path.back());
-    EXPECT_EQ(HexEncode(key.chainCode.data(), 32), HexEncode(raw->data() + 13, 32)) << xprv;
-    EXPECT_EQ(HexEncode(key.key.data(), 32), HexEncode(raw->data() + 46, 32)) << xprv;
+    EXPECT_EQ(base::HexEncode(key.chainCode.data(), 32), base::HexEncode(raw->data() + 13, 32)) << xprv;
+    EXPECT_EQ(base::HexEncode(key.key.data(), 32), base::HexEncode(raw->data() + 46, 32)) << xprv;
 }
 
 TEST(Bip39Words, AreTheStandardEnglishList) {
     const auto& words = Bip39EnglishWords();
     std::string joined;
     for (const char* w : words) joined += std::string(w) + "\n";
-    const Hash256 h = Sha256(joined);
-    EXPECT_EQ(HexEncode(h.data(), h.size()), "2f5eed53a4727b4bf8880d8f3f199efc90e58503646d9ff8eff3a2ed3b24dbda");
+    const base::Hash256 h = base::Sha256(joined);
+    EXPECT_EQ(base::HexEncode(h.data(), h.size()), "2f5eed53a4727b4bf8880d8f3f199efc90e58503646d9ff8eff3a2ed3b24dbda");
     EXPECT_EQ(Bip39WordIndex("abandon"), 0);
     EXPECT_EQ(Bip39WordIndex("zoo"), 2047);
     EXPECT_EQ(Bip39WordIndex("Zoo"), -1);
@@ -91,7 +93,7 @@ TEST(MnemonicSeed, UsesTheTextExactlyAsStored) {
     const nlohmann::json data = ReadData("wallet-derivation.json");
     Hash512 seed{}, capital{}, spaced{};
     ASSERT_TRUE(MnemonicSeed(data["mnemonic"], seed));
-    EXPECT_EQ(HexEncode(seed.data(), seed.size()), data["seed"]);
+    EXPECT_EQ(base::HexEncode(seed.data(), seed.size()), data["seed"]);
     // Both variants validate, and both give other keys.
     const std::string capitalised = "Abandon" + std::string(kAbandon).substr(7);
     const std::string doubleSpaced = "abandon  " + std::string(kAbandon).substr(8);
@@ -105,7 +107,7 @@ TEST(DerivePath, MatchesTheBip32Vectors) {
     const nlohmann::json data = ReadData("bip32-vectors.json");
     int checked = 0;
     for (const auto& vector : data["vectors"]) {
-        const Bytes seed = HexDecode(vector["seed"].get<std::string>());
+        const base::Bytes seed = base::HexDecode(vector["seed"].get<std::string>());
         ExtendedKey master;
         ASSERT_TRUE(MasterKeyFromSeed(seed.data(), seed.size(), master));
         for (const auto& step : vector["chain"]) {
@@ -121,7 +123,7 @@ TEST(DerivePath, MatchesTheBip32Vectors) {
     // 0x7FFFFFFF is the last index of the public-key form; 0x80000000 the first
     // of the private-key form.
     const auto& boundary = data["boundary"];
-    const Bytes seed = HexDecode(boundary["seed"].get<std::string>());
+    const base::Bytes seed = base::HexDecode(boundary["seed"].get<std::string>());
     ExtendedKey master, last, first;
     ASSERT_TRUE(MasterKeyFromSeed(seed.data(), seed.size(), master));
     ASSERT_TRUE(DeriveChild(master, 0x7fffffff, last));
@@ -157,4 +159,4 @@ TEST(DeriveKey, GivesTheWalletsKeysAlongItsPaths) {
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/base58.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 // The secp256k1 group order n and n/2.
@@ -20,7 +22,7 @@ constexpr const char* kKeyOnePublic = "0279be667ef9dcbbac55a06295ce870b07029bfcd
 constexpr const char* kKeyOneAddress = "1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH";
 constexpr const char* kSomeKey = "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35";
 
-std::string Hex(const std::array<uint8_t, 32>& a) { return HexEncode(a.data(), a.size()); }
+std::string Hex(const std::array<uint8_t, 32>& a) { return base::HexEncode(a.data(), a.size()); }
 
 nlohmann::json ReadData(const char* name) {
     std::ifstream file(std::string(WYRM_TEST_DATA) + "/" + name);
@@ -28,23 +30,24 @@ nlohmann::json ReadData(const char* name) {
 }
 
 TEST(Hex, WritesLowerCaseAndReadsEitherCase) {
-    EXPECT_EQ(HexEncode(Bytes{0x00, 0xab, 0xff}), "00abff");
-    EXPECT_EQ(HexDecode("00ABff"), (Bytes{0x00, 0xab, 0xff}));
-    for (const char* bad : {"abc", "0g", "zz00", " 00", "00 ", "0x00"}) EXPECT_TRUE(HexDecode(bad).empty()) << bad;
+    EXPECT_EQ(base::HexEncode(base::Bytes{0x00, 0xab, 0xff}), "00abff");
+    EXPECT_EQ(base::HexDecode("00ABff"), (base::Bytes{0x00, 0xab, 0xff}));
+    for (const char* bad : {"abc", "0g", "zz00", " 00", "00 ", "0x00"})
+        EXPECT_TRUE(base::HexDecode(bad).empty()) << bad;
 }
 
 TEST(Hash160, IsRipemd160OfSha256) {
-    const Bytes pub = HexDecode(kKeyOnePublic);
-    const Hash160 h = Hash160Of(pub.data(), pub.size());
-    EXPECT_EQ(HexEncode(h.data(), h.size()), "751e76e8199196d454941c45d1b3a323f1433bd6");
+    const base::Bytes pub = base::HexDecode(kKeyOnePublic);
+    const base::Hash160 h = base::Hash160Of(pub.data(), pub.size());
+    EXPECT_EQ(base::HexEncode(h.data(), h.size()), "751e76e8199196d454941c45d1b3a323f1433bd6");
 }
 
 TEST(Base58Check, EncodesAddressesWithOneLeadingOnePerZeroByte) {
-    EXPECT_EQ(EncodeAddress(0, Hash160{}), "1111111111111111111114oLvT2");
-    Hash160 h = *DecodeAddress(kKeyOneAddress);
-    EXPECT_EQ(HexEncode(h.data(), h.size()), "751e76e8199196d454941c45d1b3a323f1433bd6");
+    EXPECT_EQ(EncodeAddress(0, base::Hash160{}), "1111111111111111111114oLvT2");
+    base::Hash160 h = *DecodeAddress(kKeyOneAddress);
+    EXPECT_EQ(base::HexEncode(h.data(), h.size()), "751e76e8199196d454941c45d1b3a323f1433bd6");
     for (int zeros = 0; zeros < 4; ++zeros) {
-        Hash160 hash;
+        base::Hash160 hash;
         hash.fill(0x5a);
         for (int i = 0; i < zeros; ++i) hash[i] = 0;
         const std::string address = EncodeAddress(0, hash);
@@ -69,7 +72,7 @@ TEST(Base58Check, RefusesEverythingButMainNetP2pkh) {
         {good.substr(0, 10) + "I" + good.substr(11), "I is not in the alphabet"},
         {good.substr(0, 10) + "l" + good.substr(11), "l is not in the alphabet"},
         {good.substr(0, 25), "25 characters"},
-        {EncodeBase58Check(Bytes(22, 7)), "22-byte payload"},
+        {EncodeBase58Check(base::Bytes(22, 7)), "22-byte payload"},
         {good + "1", "36 characters"},
         {"", "empty"},
     };
@@ -93,34 +96,34 @@ TEST(PublicKeyFromPrivate, DerivesCompressedKeysAndRefusesBadInput) {
 }
 
 TEST(SignDigest, GivesVerifiableLowSSignatures) {
-    const Bytes pub = HexDecode(PublicKeyFromPrivate(kSomeKey));
+    const base::Bytes pub = base::HexDecode(PublicKeyFromPrivate(kSomeKey));
     // Half of all raw signatures have a high s; thirty-two in a row come out low.
     for (int i = 0; i < 32; ++i) {
-        const Hash256 digest = Sha256("message " + std::to_string(i));
+        const base::Hash256 digest = base::Sha256("message " + std::to_string(i));
         const std::optional<RawSignature> raw = SignDigestRaw(kSomeKey, digest);
         ASSERT_TRUE(raw);
         EXPECT_LE(Hex(raw->s), kHalfOrderHex);
-        const Bytes der = EncodeDerSignature(*raw);
+        const base::Bytes der = EncodeDerSignature(*raw);
         EXPECT_LE(der.size(), 71u);
         EXPECT_EQ(der[0], 0x30);
         EXPECT_TRUE(VerifyDigest(pub, digest, der));
-        EXPECT_FALSE(VerifyDigest(pub, Sha256("other"), der));
+        EXPECT_FALSE(VerifyDigest(pub, base::Sha256("other"), der));
     }
-    const Bytes der = SignDigest(kSomeKey, Sha256("x"));
-    EXPECT_TRUE(VerifyDigest(pub, Sha256("x"), der));
-    EXPECT_TRUE(SignDigest(std::string(kSomeKey).substr(2), Sha256("x")).empty());
-    EXPECT_TRUE(SignDigest(std::string(64, '0'), Sha256("x")).empty());
+    const base::Bytes der = SignDigest(kSomeKey, base::Sha256("x"));
+    EXPECT_TRUE(VerifyDigest(pub, base::Sha256("x"), der));
+    EXPECT_TRUE(SignDigest(std::string(kSomeKey).substr(2), base::Sha256("x")).empty());
+    EXPECT_TRUE(SignDigest(std::string(64, '0'), base::Sha256("x")).empty());
 }
 
 TEST(RecoverPublicKey, FindsTheSignerAndRefusesImpossibleInput) {
-    const Hash256 digest = Sha256("recover me");
+    const base::Hash256 digest = base::Sha256("recover me");
     const std::optional<RawSignature> sig = SignDigestRaw(kSomeKey, digest);
     ASSERT_TRUE(sig);
     const std::string signer = PublicKeyFromPrivate(kSomeKey);
     int matches = 0;
     for (int id = 0; id < 4; ++id) {
         const auto q = RecoverPublicKey(digest, *sig, id);
-        if (q && HexEncode(q->data(), q->size()) == signer) ++matches;
+        if (q && base::HexEncode(q->data(), q->size()) == signer) ++matches;
     }
     EXPECT_EQ(matches, 1);
     EXPECT_FALSE(RecoverPublicKey(digest, *sig, 4));
@@ -137,7 +140,7 @@ TEST(RecoverPublicKey, FindsTheSignerAndRefusesImpossibleInput) {
 
 TEST(MessageSign, DigestsMatchAnIndependentImplementation) {
     for (const auto& c : ReadData("wallet-derivation.json")["message_digests"]) {
-        const std::optional<Hash256> d = MessageDigest(std::string(c["length"].get<size_t>(), 'a'));
+        const std::optional<base::Hash256> d = MessageDigest(std::string(c["length"].get<size_t>(), 'a'));
         ASSERT_TRUE(d);
         EXPECT_EQ(Hex(*d), c["digest"]) << "length " << c["length"];
     }
@@ -154,7 +157,7 @@ TEST(MessageSign, GivesACompactSignatureThatRecoversTheSigner) {
         EXPECT_NE(first, second);  // the nonce is random
         for (const std::string& b64 : {first, second}) {
             ASSERT_EQ(b64.size(), 88u);
-            const Bytes compact = Base64Decode(b64);
+            const base::Bytes compact = Base64Decode(b64);
             ASSERT_EQ(compact.size(), 65u);
             ASSERT_GE(compact[0], 31);
             ASSERT_LE(compact[0], 34);
@@ -164,21 +167,21 @@ TEST(MessageSign, GivesACompactSignatureThatRecoversTheSigner) {
             EXPECT_LE(Hex(sig.s), kHalfOrderHex);
             const auto q = RecoverPublicKey(*MessageDigest(message), sig, compact[0] - 31);
             ASSERT_TRUE(q);
-            EXPECT_EQ(HexEncode(q->data(), q->size()), signer);
+            EXPECT_EQ(base::HexEncode(q->data(), q->size()), signer);
         }
     }
 }
 
 TEST(Base64, RoundTripsAndRefusesBrokenText) {
     for (size_t n = 1; n < 7; ++n) {
-        Bytes bytes(n);
+        base::Bytes bytes(n);
         for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(0xf0 + i);
         EXPECT_EQ(Base64Decode(Base64Encode(bytes)), bytes) << n;
     }
-    EXPECT_EQ(Base64Encode(Bytes{'M', 'a'}), "TWE=");
+    EXPECT_EQ(Base64Encode(base::Bytes{'M', 'a'}), "TWE=");
     EXPECT_TRUE(Base64Decode("TWE").empty());
     EXPECT_TRUE(Base64Decode("TW!=").empty());
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "net/backoff.h"
 #include "net/describe_failure.h"
 #include "tests/unit/net_tls_server.h"
@@ -49,15 +51,15 @@ class Services : public ::testing::Test {
 protected:
     void SetUp() override { net::SetBackoffSleep(NoSleep); }
     void TearDown() override {
-        qx::WaitForBackgroundPosts(std::chrono::seconds(20));
+        wallet::WaitForBackgroundPosts(std::chrono::seconds(20));
         net::SetBackoffSleep(nullptr);
     }
 
     static void Use(const nettest::TlsTestServer& server) {
-        cfg::Config config = nettest::TestConfig(nettest::kFakeHost, server.port(), nettest::TrustedCa());
+        config::Config config = nettest::TestConfig(nettest::kFakeHost, server.port(), nettest::TrustedCa());
         config.explorerBase = server.LocalUrl("/v1/bsv/main");
         config.arcEndpoint = server.LocalUrl("/v1/tx");
-        cfg::SetConfig(config);
+        config::SetConfig(config);
     }
 };
 
@@ -85,12 +87,12 @@ TEST_F(Services, CoinListsFallBackAndLoseWhatTheMempoolSpends) {
         if (!c.all.empty()) server.Script(a + "/unspent/all", c.all);
         if (!c.confirmed.empty()) server.Script(a + "/unspent", c.confirmed);
         if (!c.unconfirmed.empty()) server.Script(a + "/unconfirmed/unspent", c.unconfirmed);
-        const qx::UtxoFetch fetch = qx::FetchUtxos("1A");
+        const wallet::UtxoFetch fetch = wallet::FetchUtxos("1A");
         EXPECT_EQ(fetch.ok, c.ok) << (&c - cases);
         EXPECT_EQ(fetch.confirmed, c.confirmedFlag) << (&c - cases);
         EXPECT_EQ(fetch.error, c.error) << (&c - cases);
         std::vector<std::string> txids;
-        for (const qx::Utxo& u : fetch.utxos) txids.push_back(u.txid);
+        for (const wallet::Utxo& u : fetch.utxos) txids.push_back(u.txid);
         EXPECT_EQ(txids, c.txids) << (&c - cases);
     }
 
@@ -101,8 +103,8 @@ TEST_F(Services, CoinListsFallBackAndLoseWhatTheMempoolSpends) {
     server.Script(a + "/unconfirmed/history",
                   {{200, Json{{"result", {{{"tx_hash", kOther}}, {{"tx_hash", "../x"}}}}}.dump()}});
     server.Script("/v1/bsv/main/tx/" + kOther,
-                  {{200, Json{{"vin", {{{"txid", qx::ReversedTxid(kA)}, {"vout", 1}}}}}.dump()}});
-    const qx::UtxoFetch fetch = qx::FetchUtxos("1A");
+                  {{200, Json{{"vin", {{{"txid", wallet::ReversedTxid(kA)}, {"vout", 1}}}}}.dump()}});
+    const wallet::UtxoFetch fetch = wallet::FetchUtxos("1A");
     ASSERT_TRUE(fetch.ok);
     ASSERT_EQ(fetch.utxos.size(), 1u);
     EXPECT_EQ(fetch.utxos[0].vout, 0u);
@@ -110,17 +112,17 @@ TEST_F(Services, CoinListsFallBackAndLoseWhatTheMempoolSpends) {
 
 TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureInItsWords) {
     BoundWallet bound;
-    qx::WalletState& wallet = bound.wallet;
-    const qx::Hash160 change = bound.HashOf(wallet.receiveAddress);
-    qx::SpendInput coin;
+    wallet::WalletState& wallet = bound.wallet;
+    const base::Hash160 change = bound.HashOf(wallet.receiveAddress);
+    wallet::SpendInput coin;
     coin.txid = kA;
     coin.value = 10000;
     coin.ownerHash = change;
-    const std::vector<qx::SpendInput> inputs = {coin};
-    const std::vector<qx::TxOutput> outputs = {{2000, qx::P2pkhLockingScript(bound.HashOf(kHouse))},
-                                               {7800, qx::P2pkhLockingScript(change)}};
-    const qx::Bytes raw = qx::SerializeTransaction(inputs, outputs);
-    const std::string local = qx::TransactionId(raw), hex = qx::HexEncode(raw);
+    const std::vector<wallet::SpendInput> inputs = {coin};
+    const std::vector<wallet::TxOutput> outputs = {{2000, wallet::P2pkhLockingScript(bound.HashOf(kHouse))},
+                                                   {7800, wallet::P2pkhLockingScript(change)}};
+    const base::Bytes raw = wallet::SerializeTransaction(inputs, outputs);
+    const std::string local = wallet::TransactionId(raw), hex = base::HexEncode(raw);
     const std::string sent = Json{{"txhex", hex}}.dump();
 
     const Answer refused{409, R"({"ok": false, "error": "txn-mempool-conflict"})"};
@@ -175,13 +177,13 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
         wallet.lastBroadcastTxid.clear();
 
         std::string txid;
-        const std::string line = qx::BroadcastTransaction(wallet, inputs, outputs, change, &txid);
+        const std::string line = wallet::BroadcastTransaction(wallet, inputs, outputs, change, &txid);
         const std::string want = Replace(Replace(c.line, "{local}", local), "{other}", kOther);
         EXPECT_EQ(line, want) << n;
         EXPECT_EQ(server.Seen("/oi/submit").size(), 1u) << n;
         EXPECT_EQ(server.Seen("/oi/submit")[0].body, sent) << n;
         const bool success = line.rfind("success", 0) == 0;
-        EXPECT_EQ(qx::IsSpent(wallet, kA, 0), success) << n;
+        EXPECT_EQ(wallet::IsSpent(wallet, kA, 0), success) << n;
         EXPECT_EQ(wallet.lastBroadcastTxid, success ? line.substr(9) : "") << n;
         if (success) {
             EXPECT_EQ(txid, line.substr(9)) << n;
@@ -192,17 +194,17 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
             EXPECT_EQ(server.Seen("/v1/tx")[0].body, arcBody) << n;
         }
         // The explorer always gets the transaction: in the background once the intake took it.
-        qx::WaitForBackgroundPosts(std::chrono::seconds(20));
+        wallet::WaitForBackgroundPosts(std::chrono::seconds(20));
         const std::vector<nettest::SeenRequest> relayed = server.Seen("/v1/bsv/main/tx/raw");
         ASSERT_FALSE(relayed.empty()) << n;
         EXPECT_EQ(relayed[0].body, sent) << n;
     }
 
     // A coin whose txid is not hex cannot be written: nothing is sent.
-    std::vector<qx::SpendInput> broken = inputs;
+    std::vector<wallet::SpendInput> broken = inputs;
     broken[0].txid = "zz";
     std::string txid;
-    EXPECT_EQ(qx::BroadcastTransaction(wallet, broken, outputs, change, &txid), "error: serialize failed.");
+    EXPECT_EQ(wallet::BroadcastTransaction(wallet, broken, outputs, change, &txid), "error: serialize failed.");
 }
 
 TEST_F(Services, ArcRepliesAndTheirErrorTexts) {
@@ -232,7 +234,7 @@ TEST_F(Services, ArcRepliesAndTheirErrorTexts) {
         Use(server);
         server.Script("/v1/tx", {c.reply});
         std::string txid = c.passed, error;
-        EXPECT_EQ(qx::ArcBroadcast("00", &txid, &error), c.ok) << (&c - cases);
+        EXPECT_EQ(wallet::ArcBroadcast("00", &txid, &error), c.ok) << (&c - cases);
         EXPECT_EQ(txid, c.txid) << (&c - cases);
         EXPECT_EQ(error, c.error) << (&c - cases);
     }
@@ -257,8 +259,8 @@ protected:
         server.Script(List(bound.Receive(0)), {{200, list.dump()}});
     }
     std::string Pay() {
-        std::unique_lock<std::mutex> lock(qx::WalletMutex());
-        return qx::PayOutputs(lock, {{5000, qx::P2pkhLockingScript(bound.HashOf(kHouse))}});
+        std::unique_lock<std::mutex> lock(wallet::WalletMutex());
+        return wallet::PayOutputs(lock, {{5000, wallet::P2pkhLockingScript(bound.HashOf(kHouse))}});
     }
 
     nettest::TlsTestServer server{nettest::CertFolder("wide")};
@@ -271,9 +273,9 @@ TEST_F(Payments, ThreePassesOfConflictsThenTheRetryLine) {
     server.Script("/v1/bsv/main/tx/raw", {{400, "txn-mempool-conflict"}});
     EXPECT_EQ(Pay(), "error: broadcast failed after retry.");
     EXPECT_EQ(server.Seen("/oi/submit").size(), 3u);
-    const Json file = qx::ReadJsonFile(qx::SpentSetPath(bound.wallet));
+    const Json file = wallet::pairing::ReadJsonFile(wallet::SpentSetPath(bound.wallet));
     EXPECT_EQ(file["outpoints"].size(), 6u);  // the three coins tried, in both byte orders
-    EXPECT_FALSE(qx::IsSpent(bound.wallet, Txid("4f2e"), 0));
+    EXPECT_FALSE(wallet::IsSpent(bound.wallet, Txid("4f2e"), 0));
 }
 
 TEST_F(Payments, AConflictOnTheOnlyCoinLeavesNothingToPay) {
@@ -306,59 +308,59 @@ TEST_F(Payments, CoinListsThatCannotBeHadAreNamedWithTheEmptyWallet) {
 
 TEST_F(Payments, OnlyAnHdWalletPays) {
     {
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        qx::UnloadWallet(qx::ProcessWallet());
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        wallet::UnloadWallet(wallet::ProcessWallet());
     }
-    qx::RemoveBinding();
+    wallet::pairing::RemoveBinding();
     EXPECT_EQ(Pay(), "error: no Orbweave Satchel wallet. Use satchel create first.");
     testing_support::AddWallet("w2", {{"priv", "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35"}});
-    qx::WriteBinding("w2");
+    wallet::pairing::WriteBinding("w2");
     EXPECT_EQ(Pay(), "error: need an HD Satchel wallet.");
     // The arcade payments ask for a connected HD wallet before anything else.
-    EXPECT_EQ(qx::PayArcadeEntry(kHouse, kHouse),
+    EXPECT_EQ(wallet::pairing::PayArcadeEntry(kHouse, kHouse),
               "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.");
 }
 
 TEST_F(Payments, ArcadePaymentsCheckPayloadsAndAddressesBeforeAnyRequest) {
-    const cfg::Config good = cfg::GetConfig();
+    const config::Config good = config::GetConfig();
     const std::string pot = good.potAddress;
     const struct {
         std::string (*pay)(const std::string&);
         std::string line;
     } payloads[] = {
-        {[](const std::string& p) { return qx::PayScoreRecord(cfg::GetConfig().oracleAddress, p); },
+        {[](const std::string& p) { return wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, p); },
          "error: empty arcade score payload."},
-        {[](const std::string& p) { return qx::PayReportFee(p); }, "error: empty report payload."},
+        {[](const std::string& p) { return wallet::pairing::PayReportFee(p); }, "error: empty report payload."},
     };
     for (const auto& p : payloads) EXPECT_EQ(p.pay(""), p.line);
 
-    EXPECT_EQ(qx::PayArcadeEntry("1BadAddress", pot), "error: arcade house address decode failed.");
-    EXPECT_EQ(qx::PayArcadeEntry(kHouse, kHouse + "x"), "error: arcade pot address decode failed.");
-    EXPECT_EQ(qx::PayScoreRecord("", "record"), "error: arcade oracle decode failed.");
-    cfg::Config config = good;
+    EXPECT_EQ(wallet::pairing::PayArcadeEntry("1BadAddress", pot), "error: arcade house address decode failed.");
+    EXPECT_EQ(wallet::pairing::PayArcadeEntry(kHouse, kHouse + "x"), "error: arcade pot address decode failed.");
+    EXPECT_EQ(wallet::pairing::PayScoreRecord("", "record"), "error: arcade oracle decode failed.");
+    config::Config config = good;
     config.reportFeeAddress = "nope";
-    cfg::SetConfig(config);
-    EXPECT_EQ(qx::PayReportFee("report"), "error: report fee address decode failed.");
+    config::SetConfig(config);
+    EXPECT_EQ(wallet::pairing::PayReportFee("report"), "error: report fee address decode failed.");
     config = good;
     config.reportOracleAddress = "nope";
-    cfg::SetConfig(config);
-    EXPECT_EQ(qx::PayReportFee("report"), "error: report oracle decode failed.");
+    config::SetConfig(config);
+    EXPECT_EQ(wallet::pairing::PayReportFee("report"), "error: report oracle decode failed.");
     EXPECT_TRUE(server.Seen(List(bound.Receive(0))).empty());
     EXPECT_TRUE(server.Seen("/oi/submit").empty());
 }
 
 TEST(ArcadePaymentsUnconnected, TheConnectionLineComesBeforeThePayloadLine) {
     testing_support::TempDataFolder temp;
-    qx::InitAppBinding(temp.root() + "/game", "Wyrmstrike");
+    wallet::pairing::InitAppBinding(temp.root() + "/game", "Wyrmstrike");
     {
-        std::lock_guard<std::mutex> lock(qx::WalletMutex());
-        qx::UnloadWallet(qx::ProcessWallet());
+        std::lock_guard<std::mutex> lock(wallet::WalletMutex());
+        wallet::UnloadWallet(wallet::ProcessWallet());
     }
     const std::string line =
         "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.";
-    EXPECT_EQ(qx::PayScoreRecord(kHouse, ""), line);
-    EXPECT_EQ(qx::PayReportFee(""), line);
-    EXPECT_EQ(qx::PayArcadeEntry(kHouse, kHouse), line);
+    EXPECT_EQ(wallet::pairing::PayScoreRecord(kHouse, ""), line);
+    EXPECT_EQ(wallet::pairing::PayReportFee(""), line);
+    EXPECT_EQ(wallet::pairing::PayArcadeEntry(kHouse, kHouse), line);
 }
 
 TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {
@@ -373,8 +375,8 @@ TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {
         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
     };
-    ASSERT_EQ(qx::ClaimOnHost(" @Ann@elsewhere", upper(key), address, "avatar-1", ord), "");
-    ASSERT_EQ(qx::ClaimOnHost("bob", key, address, "", ""), "");
+    ASSERT_EQ(wallet::pairing::ClaimOnHost(" @Ann@elsewhere", upper(key), address, "avatar-1", ord), "");
+    ASSERT_EQ(wallet::pairing::ClaimOnHost("bob", key, address, "", ""), "");
     const std::vector<nettest::SeenRequest> seen = server.Seen("/api/paymail/claim");
     ASSERT_EQ(seen.size(), 2u);
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -389,19 +391,20 @@ TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {
         const std::string message = "QX-PAYMAIL-CLAIM|" + alias + "|" + key + "|" + address + "|" +
                                     (i == 0 ? "avatar-1|" + ord + "|" : "|") +
                                     std::to_string(body["ts"].get<int64_t>());
-        const qx::Bytes compact = qx::Base64Decode(body["sig"].get<std::string>());
+        const base::Bytes compact = wallet::Base64Decode(body["sig"].get<std::string>());
         ASSERT_EQ(compact.size(), 64u);
-        qx::RawSignature signature;
+        wallet::RawSignature signature;
         std::copy(compact.begin(), compact.begin() + 32, signature.r.begin());
         std::copy(compact.begin() + 32, compact.end(), signature.s.begin());
-        EXPECT_TRUE(
-            qx::VerifyDigest(qx::HexDecode(key), *qx::MessageDigest(message), qx::EncodeDerSignature(signature)))
+        EXPECT_TRUE(wallet::VerifyDigest(base::HexDecode(key), *wallet::MessageDigest(message),
+                                         wallet::EncodeDerSignature(signature)))
             << message;
     }
 
-    EXPECT_EQ(qx::ClaimOnHost("", key, address, "", ""), "need alias and pubkey");
-    EXPECT_EQ(qx::ClaimOnHost("ann", "", address, "", ""), "need alias and pubkey");
-    EXPECT_EQ(qx::ClaimOnHost("ann", bound.wallet.receivePublicKey, address, "", ""), "identity pubkey mismatch");
+    EXPECT_EQ(wallet::pairing::ClaimOnHost("", key, address, "", ""), "need alias and pubkey");
+    EXPECT_EQ(wallet::pairing::ClaimOnHost("ann", "", address, "", ""), "need alias and pubkey");
+    EXPECT_EQ(wallet::pairing::ClaimOnHost("ann", bound.wallet.receivePublicKey, address, "", ""),
+              "identity pubkey mismatch");
     const struct {
         Answer reply;
         std::string error;
@@ -412,20 +415,20 @@ TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {
     };
     for (const auto& r : refusals) {
         server.Script("/api/paymail/claim", {r.reply});
-        EXPECT_EQ(qx::ClaimOnHost("ann", key, address, "", ""), r.error);
+        EXPECT_EQ(wallet::pairing::ClaimOnHost("ann", key, address, "", ""), r.error);
     }
 
     // The memo: an accepted claim is not sent again until something in it changes.
     server.Script("/api/paymail/claim", {{200, "{}"}});
     const size_t before = server.Seen("/api/paymail/claim").size();
-    qx::HostClaim claim{"carol", key, address, "", ord};
-    EXPECT_EQ(qx::ClaimOnHostOnce(claim), "");
-    EXPECT_EQ(qx::ClaimOnHostOnce(claim), "");
+    wallet::pairing::HostClaim claim{"carol", key, address, "", ord};
+    EXPECT_EQ(wallet::pairing::ClaimOnHostOnce(claim), "");
+    EXPECT_EQ(wallet::pairing::ClaimOnHostOnce(claim), "");
     EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 1);
     claim.avatar = "avatar-2";
-    EXPECT_EQ(qx::ClaimOnHostOnce(claim), "");
+    EXPECT_EQ(wallet::pairing::ClaimOnHostOnce(claim), "");
     EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 2);
-    EXPECT_EQ(qx::ClaimOnHostOnce({"", key, address, "", ""}), "");  // nothing to claim
+    EXPECT_EQ(wallet::pairing::ClaimOnHostOnce({"", key, address, "", ""}), "");  // nothing to claim
     EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 2);
 }
 
@@ -449,8 +452,8 @@ TEST_F(Services, TheHostRoleSetsTheLocalQuotaRole) {
     };
     for (const auto& c : cases) {
         server.Script(path, {c.reply});
-        qx::SyncHostRole(key);
-        const Json registry = qx::ReadJsonFile(qx::DataFolder() + "/orbweave_paymail.json");
+        wallet::pairing::SyncHostRole(key);
+        const Json registry = wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/orbweave_paymail.json");
         EXPECT_EQ(registry.is_object() && registry.contains("host_role") ? registry["host_role"] : Json(nullptr),
                   c.role)
             << (&c - cases);

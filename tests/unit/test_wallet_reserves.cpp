@@ -9,7 +9,7 @@
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/listing_reserves.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 using Json = nlohmann::json;
@@ -92,4 +92,4 @@ TEST(ListingReserves, AnUnboundGameReadsTheFilesOfNone) {
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet::pairing

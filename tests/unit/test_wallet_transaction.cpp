@@ -5,9 +5,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/transaction.h"
 
-namespace qx {
+namespace wallet {
 namespace {
 
 // The first transaction of the chain: one coinbase input, one 65-byte-key output.
@@ -18,8 +20,8 @@ constexpr const char* kGenesisTx =
     "1f61deb649f6bc3f4cef38c4f35504e51ec112de5c384df7ba0b8d578a4c702b6bf11d5fac00000000";
 constexpr const char* kGenesisTxid = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b";
 
-Bytes P2pkh(uint8_t fill) {
-    Bytes script = {0x76, 0xa9, 0x14};
+base::Bytes P2pkh(uint8_t fill) {
+    base::Bytes script = {0x76, 0xa9, 0x14};
     script.insert(script.end(), 20, fill);
     script.push_back(0x88);
     script.push_back(0xac);
@@ -34,12 +36,12 @@ SpendInput Coin(const std::string& txid, uint32_t vout) {
 }
 
 TEST(ParseTransaction, ReadsTheGenesisCoinbase) {
-    const Bytes raw = HexDecode(kGenesisTx);
+    const base::Bytes raw = base::HexDecode(kGenesisTx);
     const auto tx = ParseTransaction(raw);
     ASSERT_TRUE(tx);
     EXPECT_EQ(tx->version, 1u);
     ASSERT_EQ(tx->inputs.size(), 1u);
-    EXPECT_EQ(tx->inputs[0].prevTxid, Hash256{});
+    EXPECT_EQ(tx->inputs[0].prevTxid, base::Hash256{});
     EXPECT_EQ(tx->inputs[0].vout, 0xffffffffu);
     EXPECT_EQ(tx->inputs[0].script.size(), 0x4du);
     EXPECT_EQ(tx->inputs[0].sequence, kFinalSequence);
@@ -61,7 +63,7 @@ TEST(ParseTransaction, RejectsMalformedBytes) {
         "0100000000000000"
         "00"
         "00000000";
-    ASSERT_TRUE(ParseTransaction(HexDecode(small)));
+    ASSERT_TRUE(ParseTransaction(base::HexDecode(small)));
     const struct {
         std::string hex;
         const char* why;
@@ -105,7 +107,7 @@ TEST(ParseTransaction, RejectsMalformedBytes) {
          "00000000",
          "script length 1 in the 3-byte form"},
     };
-    for (const auto& c : cases) EXPECT_FALSE(ParseTransaction(HexDecode(c.hex))) << c.why;
+    for (const auto& c : cases) EXPECT_FALSE(ParseTransaction(base::HexDecode(c.hex))) << c.why;
 }
 
 TEST(SerializeTransaction, WritesTheWalletFormAndItsEstimate) {
@@ -115,8 +117,8 @@ TEST(SerializeTransaction, WritesTheWalletFormAndItsEstimate) {
     EXPECT_EQ(SerializeTransaction(inputs, outputs, true).size(), 85u);
 
     std::vector<SpendInput> signedInputs = inputs;
-    signedInputs[0].unlockingScript = Bytes(107, 0xab);
-    const Bytes full = SerializeTransaction(signedInputs, outputs);
+    signedInputs[0].unlockingScript = base::Bytes(107, 0xab);
+    const base::Bytes full = SerializeTransaction(signedInputs, outputs);
     EXPECT_EQ(full.size(), 85u + 107u);
     const auto back = ParseTransaction(full);
     ASSERT_TRUE(back);
@@ -124,7 +126,7 @@ TEST(SerializeTransaction, WritesTheWalletFormAndItsEstimate) {
     EXPECT_EQ(back->inputs[0].vout, 3u);
     EXPECT_EQ(back->inputs[0].sequence, kFinalSequence);
     EXPECT_EQ(back->inputs[0].script, signedInputs[0].unlockingScript);
-    EXPECT_EQ(HexEncode(back->inputs[0].prevTxid.data(), 32).substr(0, 8), "3ba3edfd");  // internal order
+    EXPECT_EQ(base::HexEncode(back->inputs[0].prevTxid.data(), 32).substr(0, 8), "3ba3edfd");  // internal order
     EXPECT_EQ(back->outputs[0].amount, 1234);
     EXPECT_EQ(back->lockTime, 0u);
 
@@ -157,9 +159,9 @@ TEST(CompactSize, UsesTheShortestForm) {
                  {0xffffffff, "feffffffff"},
                  {0x100000000, "ff0000000001000000"}};
     for (const auto& c : cases) {
-        Bytes out;
+        base::Bytes out;
         AppendCompactSize(out, c.value);
-        EXPECT_EQ(HexEncode(out), c.hex);
+        EXPECT_EQ(base::HexEncode(out), c.hex);
         EXPECT_EQ(CompactSizeLength(c.value), out.size());
     }
 }
@@ -175,21 +177,21 @@ TEST(ForkIdSignatureHash, MatchesIndependentDigests) {
     tx.lockTime = doc["lockTime"];
     for (const auto& in : doc["inputs"]) {
         ParsedInput p;
-        const Bytes id = HexDecode(in["sourceTXID"].get<std::string>());
+        const base::Bytes id = base::HexDecode(in["sourceTXID"].get<std::string>());
         std::reverse_copy(id.begin(), id.end(), p.prevTxid.begin());
         p.vout = in["sourceOutputIndex"];
         p.sequence = in["sequence"];
         tx.inputs.push_back(p);
     }
     for (const auto& out : doc["outputs"])
-        tx.outputs.push_back({out["amount"].get<int64_t>(), HexDecode(out["script"].get<std::string>())});
-    const Bytes scriptCode = HexDecode(doc["scriptCode"].get<std::string>());
+        tx.outputs.push_back({out["amount"].get<int64_t>(), base::HexDecode(out["script"].get<std::string>())});
+    const base::Bytes scriptCode = base::HexDecode(doc["scriptCode"].get<std::string>());
     ASSERT_EQ(doc["cases"].size(), 7u);
     for (const auto& c : doc["cases"]) {
-        const Hash256 digest = ForkIdSignatureHash(tx, c["index"], scriptCode, c["amount"], c["scope"]);
-        EXPECT_EQ(HexEncode(digest.data(), digest.size()), c["digest"]) << "scope " << c["scope"];
+        const base::Hash256 digest = ForkIdSignatureHash(tx, c["index"], scriptCode, c["amount"], c["scope"]);
+        EXPECT_EQ(base::HexEncode(digest.data(), digest.size()), c["digest"]) << "scope " << c["scope"];
     }
-    EXPECT_EQ(ForkIdSignatureHash(tx, 2, scriptCode, 1), Hash256{});  // no such input
+    EXPECT_EQ(ForkIdSignatureHash(tx, 2, scriptCode, 1), base::Hash256{});  // no such input
 }
 
 TEST(ForkIdSignatureHash, CoversAmountAndOutputs) {
@@ -197,7 +199,7 @@ TEST(ForkIdSignatureHash, CoversAmountAndOutputs) {
     std::vector<TxOutput> outputs = {{500, P2pkh(1)}};
     const auto tx = ToParsedTransaction(inputs, outputs);
     ASSERT_TRUE(tx);
-    const Hash256 base = ForkIdSignatureHash(*tx, 0, P2pkh(9), 1000);
+    const base::Hash256 base = ForkIdSignatureHash(*tx, 0, P2pkh(9), 1000);
     EXPECT_NE(ForkIdSignatureHash(*tx, 0, P2pkh(9), 1001), base);
     EXPECT_NE(ForkIdSignatureHash(*tx, 1, P2pkh(9), 1000), base);
     EXPECT_NE(ForkIdSignatureHash(*tx, 0, P2pkh(8), 1000), base);
@@ -206,4 +208,4 @@ TEST(ForkIdSignatureHash, CoversAmountAndOutputs) {
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace wallet

@@ -3,7 +3,7 @@
 
 #include "arcade/week.h"
 
-namespace wyrm {
+namespace arcade {
 namespace {
 
 constexpr int64_t kMonday20251229 = 1766966400;
@@ -40,4 +40,4 @@ TEST(Week, KeyFollowsIso8601) {
 }
 
 }  // namespace
-}  // namespace wyrm
+}  // namespace arcade

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "config/config.h"
 #include "wallet/base58.h"
 #include "wallet/pairing/connect.h"
@@ -12,7 +14,7 @@
 #include "wallet/script.h"
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 constexpr int64_t kHouseShare = 2000;
@@ -35,11 +37,11 @@ std::string PayInOrder(std::initializer_list<Payee> payees, const std::string* p
     std::unique_lock<std::mutex> lock(WalletMutex());
     std::vector<TxOutput> outputs;
     for (const Payee& payee : payees) {
-        const std::optional<Hash160> hash = DecodeAddress(payee.address);
+        const std::optional<base::Hash160> hash = DecodeAddress(payee.address);
         if (!hash) return payee.decodeFailure;
         outputs.push_back({payee.amount, P2pkhLockingScript(*hash)});
     }
-    if (payload) outputs.push_back({0, DataOutputScript(Bytes(payload->begin(), payload->end()))});
+    if (payload) outputs.push_back({0, DataOutputScript(base::Bytes(payload->begin(), payload->end()))});
     return PayOutputs(lock, outputs);
 }
 
@@ -60,10 +62,10 @@ std::string PayScoreRecord(const std::string& oracleAddress, const std::string& 
 std::string PayReportFee(const std::string& payload) {
     if (!IsSatchelConnected()) return kNotConnected;
     if (payload.empty()) return "error: empty report payload.";
-    const cfg::Config& config = cfg::GetConfig();
+    const config::Config& config = config::GetConfig();
     return PayInOrder({{config.reportFeeAddress, kReportFee, "error: report fee address decode failed."},
                        {config.reportOracleAddress, kMarker, "error: report oracle decode failed."}},
                       &payload);
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

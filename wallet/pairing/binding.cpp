@@ -5,11 +5,12 @@
 #include <cctype>
 #include <mutex>
 
+#include "base/json_members.h"
 #include "platform/files.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/registry.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 struct AppBinding {
@@ -31,7 +32,7 @@ void WriteBindingFile(const std::string& appName, const std::string& instance, c
     WriteJsonFile(BindFilePath(), {{"app", appName}, {"instance", instance}, {"wallet_id", walletId}});
 }
 
-std::string BindingFileWalletId() { return JsonText(ReadJsonFile(BindFilePath()), "wallet_id"); }
+std::string BindingFileWalletId() { return base::StringMember(ReadJsonFile(BindFilePath()), "wallet_id"); }
 
 }  // namespace
 
@@ -56,7 +57,7 @@ void InitAppBinding(const std::string& instance, const std::string& appName) {
     std::string id = BindingFileWalletId();
     if (id.empty()) {
         const nlohmann::json wallets = LoadRegistry()["wallets"];
-        if (wallets.size() == 1) id = JsonText(wallets[0], "id");
+        if (wallets.size() == 1) id = base::StringMember(wallets[0], "id");
         if (!id.empty()) WriteBindingFile(AppName(), AppInstance(), id);
     }
     std::lock_guard<std::mutex> lock(b.mutex);
@@ -121,4 +122,4 @@ std::string WalletFilePath() {
     return bound.empty() ? DataFolder() + "/orbweave_satchel.json" : bound;
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qx {
+namespace wallet::pairing {
 
 // A file-name key from any text: ASCII letters and digits lower-cased, every
 // other byte "_", at most the last 96 bytes, "default" when empty.
@@ -30,4 +30,4 @@ std::string BoundWalletFile();
 // The bound wallet's file, else the legacy single wallet file.
 std::string WalletFilePath();
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -14,7 +14,7 @@
 #include "wallet/pairing/sinks.h"
 #include "wallet/wallet_file.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 constexpr const char* kSatchelChannel = "OrbweaveSatchelShell";
@@ -143,4 +143,4 @@ bool IsSatchelConnected() {
     return LoadWallet(wallet) && wallet.hd;
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-namespace qx {
+namespace wallet::pairing {
 
 struct ConnectOptions {
     std::chrono::milliseconds interval{500};
@@ -35,4 +35,4 @@ bool LaunchSatchel(const std::string& programFolder = {});
 // A wallet id that is safe as one file-name component.
 bool IsSafeWalletId(const std::string& id);
 
-}  // namespace qx
+}  // namespace wallet::pairing

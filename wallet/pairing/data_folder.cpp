@@ -5,7 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 
-namespace qx {
+namespace wallet::pairing {
 
 std::string DataFolder() {
     const std::string folder = platform::DataFolderPath();
@@ -24,16 +24,10 @@ nlohmann::json ReadJsonFile(const std::string& path) {
     return nlohmann::json::parse(text, nullptr, false);
 }
 
-std::string JsonText(const nlohmann::json& object, const char* key) {
-    if (!object.is_object()) return {};
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool WriteJsonFile(const std::string& path, const nlohmann::json& value, bool trailingNewline, unsigned mode) {
     std::string text = value.dump(2);
     if (trailingNewline) text += '\n';
     return platform::WriteFileAtomically(path, text, static_cast<mode_t>(mode));
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

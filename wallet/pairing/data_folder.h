@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace qx {
+namespace wallet::pairing {
 
 // The data folder (see platform::DataFolderPath), created if missing; a
 // failure to create it is left for the file operations to meet.
@@ -17,12 +17,9 @@ std::string NewTimeId();
 // Reads a JSON document; a missing or unparsable file gives a discarded value.
 nlohmann::json ReadJsonFile(const std::string& path);
 
-// The text member `key` of a JSON object; empty when absent or not text.
-std::string JsonText(const nlohmann::json& object, const char* key);
-
 // Writes a JSON document with two-space indentation (members sorted), whole
 // or not at all; `trailingNewline` adds one line end after it.
 bool WriteJsonFile(const std::string& path, const nlohmann::json& value, bool trailingNewline = false,
                    unsigned mode = 0644);
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "config/config.h"
 #include "net/wallet_http.h"
 #include "wallet/outpoint.h"
@@ -11,7 +12,7 @@
 #include "wallet/pairing/paymail.h"
 #include "wallet/wallet_file.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 using Json = nlohmann::json;
@@ -35,7 +36,7 @@ ClaimMemo& Memo() {
 std::string ClaimOnHost(const std::string& alias, const std::string& pubkey, const std::string& address,
                         const std::string& avatar, const std::string& ordAddress) {
     const std::string name = NormalizeAlias(alias);
-    const std::string key = LowerText(pubkey);
+    const std::string key = base::LowerAscii(pubkey);
     if (name.empty() || key.empty()) return "need alias and pubkey";
 
     const int64_t ts = static_cast<int64_t>(std::time(nullptr));
@@ -46,13 +47,13 @@ std::string ClaimOnHost(const std::string& alias, const std::string& pubkey, con
     std::string signer, signature, error;
     if (!IdentitySign(message, &signer, &signature, &error))
         return error.empty() ? "could not sign paymail claim" : error;
-    if (LowerText(signer) != key) return "identity pubkey mismatch";
+    if (base::LowerAscii(signer) != key) return "identity pubkey mismatch";
 
     Json body = {{"alias", name},    {"pubkey", key}, {"address", address},
                  {"avatar", avatar}, {"ts", ts},      {"sig", signature}};
     if (!ordAddress.empty()) body["ordAddress"] = ordAddress;
     const net::HttpReply reply =
-        net::HttpPostJson(cfg::PlatformUrl("/api/paymail/claim"),
+        net::HttpPostJson(config::PlatformUrl("/api/paymail/claim"),
                           body.dump(-1, ' ', false, Json::error_handler_t::replace), kClaimSeconds, kClaimAttempts);
     if (reply.ok) return {};
     const Json answer = Json::parse(reply.body, nullptr, false);
@@ -81,7 +82,7 @@ std::string ClaimOnHostOnce(const HostClaim& claim) {
 void SyncHostRole(const std::string& identityPublicKey) {
     if (identityPublicKey.empty()) return;
     const net::HttpReply reply =
-        net::LocalHttpGet(cfg::PlatformUrl("/api/paymail/quota/" + LowerText(identityPublicKey)));
+        net::LocalHttpGet(config::PlatformUrl("/api/paymail/quota/" + base::LowerAscii(identityPublicKey)));
     if (!reply.ok) return;
     const Json answer = Json::parse(reply.body, nullptr, false);
     if (!answer.is_object()) return;
@@ -113,4 +114,4 @@ void PaymailSync() {
     PaymailSyncHost(claim);
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -8,7 +8,7 @@
 
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet::pairing {
 
 // Claims `alias` for the identity key on the platform host. Empty text on
 // success, else why not. Signs with IdentitySign, so the caller must not hold
@@ -40,4 +40,4 @@ void PaymailSyncHost(const HostClaim& claim);
 // Both, taking the wallet mutex for the first only.
 void PaymailSync();
 
-}  // namespace qx
+}  // namespace wallet::pairing

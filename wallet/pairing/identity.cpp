@@ -4,6 +4,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "base/bytes.h"
+#include "base/hash.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
 #include "wallet/pairing/connect.h"
@@ -13,7 +15,7 @@
 #include "wallet/wallet_keys.h"
 #include "wallet/wipe.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 constexpr const char* kNotConnected = "Satchel HD wallet not connected";
@@ -50,7 +52,7 @@ bool DeriveConnectedKey(const KeyPath& path, DerivedKey& key, std::string* error
     return true;
 }
 
-std::optional<RawSignature> SignOver(const std::string& privateKeyHex, const std::optional<Hash256>& digest) {
+std::optional<RawSignature> SignOver(const std::string& privateKeyHex, const std::optional<base::Hash256>& digest) {
     if (!digest) return std::nullopt;
     return SignDigestRaw(privateKeyHex, *digest);
 }
@@ -62,13 +64,13 @@ bool IdentitySign(const std::string& message, std::string* publicKeyHex, std::st
     DerivedKey key;
     if (!DeriveConnectedKey(IdentityPath(), key, error, "could not derive Satchel identity key")) return false;
     std::optional<RawSignature> signature = SignOver(key.privateKey, MessageDigest(message));
-    if (!signature) signature = SignOver(key.privateKey, Sha256(message));
+    if (!signature) signature = SignOver(key.privateKey, base::Sha256(message));
     WipeString(key.privateKey);
     if (!signature) {
         *error = "Satchel identity sign failed";
         return false;
     }
-    Bytes compact(64);
+    base::Bytes compact(64);
     std::copy(signature->r.begin(), signature->r.end(), compact.begin());
     std::copy(signature->s.begin(), signature->s.end(), compact.begin() + 32);
     *publicKeyHex = key.publicKey;
@@ -121,4 +123,4 @@ bool OwnEncryptionKeys(std::string* publicKeyHex, std::string* privateKeyHex, st
     return true;
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qx {
+namespace wallet::pairing {
 
 // Signs `message` with the identity key: 64 bytes r || s in base64 (no
 // recovery byte) over the signed-message digest; when that cannot be signed,
@@ -21,4 +21,4 @@ bool DeriveEncryptionKey(std::string* publicKeyHex, std::string* privateKeyHex, 
 // and published to the key directory when derived afresh.
 bool OwnEncryptionKeys(std::string* publicKeyHex, std::string* privateKeyHex, std::string* error);
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -1,17 +1,19 @@
 #include "key_directory.h"
 
+#include "base/text.h"
+
 #include <unistd.h>
 
 #include <charconv>
 #include <map>
 #include <mutex>
 
+#include "base/bytes.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "wallet/hex.h"
 #include "wallet/pairing/data_folder.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 struct CachedKey {
@@ -32,13 +34,7 @@ Directory& TheDirectory() {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string HandleKey(const std::string& handle) { return Lower(NormalizeHandle(handle)); }
+std::string HandleKey(const std::string& handle) { return base::LowerAscii(NormalizeHandle(handle)); }
 
 std::string KeyFile(const std::string& handle) { return KeyDirectory() + "/encpub-" + handle + ".txt"; }
 
@@ -73,9 +69,9 @@ bool NormalizePublicKeyHex(const std::string& text, std::string* out) {
     std::string digits;
     for (char c : text)
         if (!IsSpace(c)) digits += c;
-    digits = Lower(digits);
+    digits = base::LowerAscii(digits);
     if (digits.rfind("0x", 0) == 0) digits.erase(0, 2);
-    const Bytes bytes = HexDecode(digits);
+    const base::Bytes bytes = base::HexDecode(digits);
     if (bytes.size() != 33) return false;
     *out = digits;
     return true;
@@ -131,4 +127,4 @@ std::string LookupEncryptionKey(const std::string& handle) {
     return it == d.cache.end() ? std::string() : it->second.publicKeyHex;
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

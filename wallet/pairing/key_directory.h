@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qx {
+namespace wallet::pairing {
 
 // Surrounding white space and one leading "@" or "$" removed (no lower-casing).
 std::string NormalizeHandle(const std::string& text);
@@ -24,4 +24,4 @@ void SetKeyDirectory(const std::string& path);
 void StoreEncryptionKey(const std::string& handle, const std::string& publicKeyHex, int64_t stamp);
 std::string LookupEncryptionKey(const std::string& handle);
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -4,11 +4,12 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "base/json_members.h"
 #include "platform/files.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/data_folder.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 constexpr size_t kMaxFileNameKey = 64;
@@ -26,7 +27,7 @@ nlohmann::json ReserveEntries(const char* folderName) {
 }
 
 bool Matches(const nlohmann::json& entry, const char* member, const std::string& key) {
-    const std::string value = JsonText(entry, member);
+    const std::string value = base::StringMember(entry, member);
     return !value.empty() && NormalizeReserveOutpoint(value) == key;
 }
 
@@ -71,4 +72,4 @@ bool IsOfferedCoin(const std::string& txid, uint32_t vout) {
     return false;
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qx {
+namespace wallet::pairing {
 
 // The wallet's key in reserve file names: ASCII letters, digits, "-" and "_"
 // kept, every other byte "_", at most 64 bytes, "wallet" when empty.
@@ -22,4 +22,4 @@ bool IsListedCoin(const std::string& txid, uint32_t vout);
 // Reserved by a gallery offer that has not expired.
 bool IsOfferedCoin(const std::string& txid, uint32_t vout);
 
-}  // namespace qx
+}  // namespace wallet::pairing

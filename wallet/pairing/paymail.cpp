@@ -1,5 +1,8 @@
 #include "paymail.h"
 
+#include "base/json_members.h"
+#include "base/text.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -11,7 +14,7 @@
 #include "wallet/pairing/sinks.h"
 #include "wallet/wallet_file.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 using Json = nlohmann::json;
@@ -35,14 +38,8 @@ Json LoadPaymailRegistry() {
 
 bool SavePaymailRegistry(const Json& registry) { return WriteJsonFile(RegistryPath(), registry); }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 size_t Quota(const Json& registry) {
-    const std::string role = JsonText(registry, "host_role");
+    const std::string role = base::StringMember(registry, "host_role");
     if (role == "architect") return SIZE_MAX;
     return role == "dev" ? 20 : 10;
 }
@@ -50,8 +47,8 @@ size_t Quota(const Json& registry) {
 // The first non-empty `member` among the other labels of `key`, in label order.
 std::string FromSiblings(const Json& names, const std::string& key, const std::string& except, const char* member) {
     for (const auto& [label, entry] : names.items()) {
-        if (label == except || JsonText(entry, "pubkey") != key) continue;
-        const std::string value = JsonText(entry, member);
+        if (label == except || base::StringMember(entry, "pubkey") != key) continue;
+        const std::string value = base::StringMember(entry, member);
         if (!value.empty()) return value;
     }
     return {};
@@ -70,7 +67,7 @@ std::string NormalizeAlias(const std::string& text) {
         --end;
     std::string alias = text.substr(begin, end - begin);
     alias = alias.substr(0, alias.find('@'));
-    return Lower(alias);
+    return base::LowerAscii(alias);
 }
 
 std::string NormalizePaymailLabel(const std::string& text) {
@@ -82,18 +79,18 @@ std::string NormalizePaymailLabel(const std::string& text) {
 
 std::string PaymailAddress(const WalletState& wallet) {
     const std::string alias = NormalizeAlias(wallet.paymail);
-    return alias.empty() ? std::string() : alias + "@" + cfg::GetConfig().paymailDomain;
+    return alias.empty() ? std::string() : alias + "@" + config::GetConfig().paymailDomain;
 }
 
 std::string PaymailLabelForPubkey(const std::string& pubkey) {
-    const std::string key = Lower(pubkey);
+    const std::string key = base::LowerAscii(pubkey);
     std::lock_guard<std::mutex> lock(PaymailMutex());
     const Json registry = LoadPaymailRegistry();
     const Json& names = registry["names"];
-    const std::string self = NormalizePaymailLabel(JsonText(registry, "self"));
-    if (!self.empty() && names.contains(self) && JsonText(names[self], "pubkey") == key) return self;
+    const std::string self = NormalizePaymailLabel(base::StringMember(registry, "self"));
+    if (!self.empty() && names.contains(self) && base::StringMember(names[self], "pubkey") == key) return self;
     for (const auto& [label, entry] : names.items())  // members are kept in byte order
-        if (JsonText(entry, "pubkey") == key) return label;
+        if (base::StringMember(entry, "pubkey") == key) return label;
     return {};
 }
 
@@ -101,28 +98,28 @@ std::string ClaimPaymailName(const WalletState& wallet, const std::string& ident
     const std::string label = NormalizePaymailLabel(wallet.paymail);
     if (label.empty()) return "need a paymail name (letters, numbers, _ - .)";
     if (identityPubkey.empty()) return "no Satchel identity pubkey";
-    const std::string key = Lower(identityPubkey);
+    const std::string key = base::LowerAscii(identityPubkey);
 
     std::lock_guard<std::mutex> lock(PaymailMutex());
     Json registry = LoadPaymailRegistry();
     Json& names = registry["names"];
     Json old = names.contains(label) ? names[label] : Json::object();
-    const std::string holder = JsonText(old, "pubkey");
-    if (!holder.empty() && holder != key) return label + "@" + cfg::GetConfig().paymailDomain + " is already taken";
+    const std::string holder = base::StringMember(old, "pubkey");
+    if (!holder.empty() && holder != key) return label + "@" + config::GetConfig().paymailDomain + " is already taken";
     if (holder.empty()) {
         const size_t held = static_cast<size_t>(std::count_if(
-            names.begin(), names.end(), [&](const Json& entry) { return JsonText(entry, "pubkey") == key; }));
+            names.begin(), names.end(), [&](const Json& entry) { return base::StringMember(entry, "pubkey") == key; }));
         const size_t quota = Quota(registry);
         if (held >= quota) return "paymail quota reached (" + std::to_string(quota) + " free labels per identity)";
     }
 
     Json entry = {{"pubkey", key}};
     if (!address.empty()) entry["address"] = address;
-    std::string ord = JsonText(old, "ord");
+    std::string ord = base::StringMember(old, "ord");
     if (ord.empty()) ord = FromSiblings(names, key, label, "ord");
     if (!ord.empty()) entry["ord"] = ord;
-    std::string avatar = JsonText(old, "avatar");
-    if (avatar.empty() && registry.contains("avatars")) avatar = JsonText(registry["avatars"], key.c_str());
+    std::string avatar = base::StringMember(old, "avatar");
+    if (avatar.empty() && registry.contains("avatars")) avatar = base::StringMember(registry["avatars"], key.c_str());
     if (avatar.empty()) avatar = FromSiblings(names, key, label, "avatar");
     if (!avatar.empty()) entry["avatar"] = avatar;
     names[label] = entry;
@@ -131,7 +128,7 @@ std::string ClaimPaymailName(const WalletState& wallet, const std::string& ident
 }
 
 std::string SyncAvatars(const WalletState& wallet) {
-    const std::string key = Lower(wallet.identityPublicKey);
+    const std::string key = base::LowerAscii(wallet.identityPublicKey);
     if (key.empty()) return "no identity pubkey";
     std::lock_guard<std::mutex> lock(PaymailMutex());
     Json registry = LoadPaymailRegistry();
@@ -142,7 +139,7 @@ std::string SyncAvatars(const WalletState& wallet) {
     else
         registry["avatars"][key] = avatar;
     for (auto& [label, entry] : registry["names"].items()) {
-        if (JsonText(entry, "pubkey") != key) continue;
+        if (base::StringMember(entry, "pubkey") != key) continue;
         if (avatar.empty())
             entry.erase("avatar");
         else
@@ -152,11 +149,11 @@ std::string SyncAvatars(const WalletState& wallet) {
 }
 
 void SetHostRole(const std::string& role) {
-    std::string value = Lower(role);
+    std::string value = base::LowerAscii(role);
     if (value != "dev" && value != "agent" && value != "operator" && value != "architect") value.clear();
     std::lock_guard<std::mutex> lock(PaymailMutex());
     Json registry = LoadPaymailRegistry();
-    if (JsonText(registry, "host_role") == value && (registry.contains("host_role") || value.empty())) return;
+    if (base::StringMember(registry, "host_role") == value && (registry.contains("host_role") || value.empty())) return;
     if (value.empty())
         registry.erase("host_role");
     else
@@ -189,4 +186,4 @@ void AfterConnectRefresh(WalletState& wallet) {
     SendEvent("paymail", {PaymailAddress(wallet)});
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

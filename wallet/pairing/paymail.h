@@ -8,7 +8,7 @@
 
 #include "wallet/wallet_state.h"
 
-namespace qx {
+namespace wallet::pairing {
 
 // Leading "@", "$" and blanks and trailing blanks and line ends go; the text
 // is cut at the first "@" and lower-cased.
@@ -41,4 +41,4 @@ void AfterConnectRefresh(WalletState& wallet);
 // Sets the registry name of wallet `id` to the wallet's alias.
 void NameWalletAfterPaymail(const WalletState& wallet, const std::string& id);
 
-}  // namespace qx
+}  // namespace wallet::pairing

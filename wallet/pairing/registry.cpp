@@ -5,10 +5,11 @@
 
 #include <mutex>
 
+#include "base/json_members.h"
 #include "platform/files.h"
 #include "wallet/pairing/data_folder.h"
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 struct RegistryLockState {
@@ -64,7 +65,7 @@ std::vector<std::pair<std::string, std::string>> ListWallets() {
     const nlohmann::json registry = LoadRegistry();
     for (const nlohmann::json& entry : registry["wallets"]) {
         if (!entry.is_object()) continue;
-        const std::string id = JsonText(entry, "id"), name = JsonText(entry, "name");
+        const std::string id = base::StringMember(entry, "id"), name = base::StringMember(entry, "name");
         if (id.empty()) continue;
         wallets.emplace_back(id, name.empty() ? id : name);
     }
@@ -106,4 +107,4 @@ void MigrateLegacyWallet() {
     SaveRegistry(registry);
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

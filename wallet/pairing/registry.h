@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace qx {
+namespace wallet::pairing {
 
 // Nestable on one thread. The first level also takes an exclusive lock on
 // byte 0 of "wallets.lock" (an open-file-description lock, waiting without a
@@ -39,4 +39,4 @@ void RenameRegistryWallet(const std::string& id, const std::string& name);
 // registry is still empty.
 void MigrateLegacyWallet();
 
-}  // namespace qx
+}  // namespace wallet::pairing

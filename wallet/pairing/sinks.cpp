@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-namespace qx {
+namespace wallet::pairing {
 namespace {
 
 struct Sinks {
@@ -56,4 +56,4 @@ void SendEvent(const std::string& kind, std::initializer_list<std::string> field
     if (sink) sink(BuildEvent(kind, fields));
 }
 
-}  // namespace qx
+}  // namespace wallet::pairing

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace qx {
+namespace wallet::pairing {
 
 using LogSink = std::function<void(const std::string& line)>;
 using EventSink = std::function<void(const std::string& event)>;
@@ -22,4 +22,4 @@ void LogLine(const std::string& line);
 std::string BuildEvent(const std::string& kind, std::initializer_list<std::string> fields = {});
 void SendEvent(const std::string& kind, std::initializer_list<std::string> fields = {});
 
-}  // namespace qx
+}  // namespace wallet::pairing

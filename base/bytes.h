@@ -1,5 +1,6 @@
-// Hexadecimal text: written as two lower-case digits per byte; read in either
-// case. Odd-length text or any non-hex character reads as an empty result.
+// Byte strings and their hexadecimal text: written as two lower-case digits
+// per byte; read in either case. Odd-length text or any non-hex character
+// reads as an empty result.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qx {
+namespace base {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -16,4 +17,7 @@ std::string HexEncode(const uint8_t* data, size_t size);
 inline std::string HexEncode(const Bytes& bytes) { return HexEncode(bytes.data(), bytes.size()); }
 Bytes HexDecode(std::string_view text);
 
-}  // namespace qx
+// A transaction id as text: exactly 64 hexadecimal digits, either case.
+bool IsHexTxid(std::string_view txid);
+
+}  // namespace base

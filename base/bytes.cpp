@@ -1,6 +1,6 @@
-#include "hex.h"
+#include "base/bytes.h"
 
-namespace qx {
+namespace base {
 namespace {
 
 int HexDigit(char c) {
@@ -33,4 +33,11 @@ Bytes HexDecode(std::string_view text) {
     return out;
 }
 
-}  // namespace qx
+bool IsHexTxid(std::string_view txid) {
+    if (txid.size() != 64) return false;
+    for (char c : txid)
+        if (HexDigit(c) < 0) return false;
+    return true;
+}
+
+}  // namespace base
