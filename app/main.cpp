@@ -20,8 +20,8 @@
 #include "platform/instance_channel.h"
 #include "platform/midi_output.h"
 #include "platform/process.h"
+#include "platform/sinks.h"
 #include "wallet/pairing/binding.h"
-#include "wallet/pairing/sinks.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ int RunGame(int argc, char** argv) {
     app::ApplyAudioSettings(sound, app::LoadUiState(ui, app::UiStateFilePath()));
     wallet::pairing::InitAppBinding(folder, "Wyrmstrike");
     net::InitHttpClient();
-    wallet::pairing::SetLogSink([](const std::string& line) { app::PostLogText(line); });
+    platform::SetLogSink([](const std::string& line) { app::PostLogText(line); });
 
     const game::Sprites sprites = game::LoadSprites();
     const game::UiFonts fonts = game::MakeUiFonts();
@@ -83,7 +83,7 @@ int RunGame(int argc, char** argv) {
             window.show();
         rc = app.exec();
     }
-    wallet::pairing::SetLogSink(nullptr);
+    platform::SetLogSink(nullptr);
     platform::ReleaseInstance(channel);
     return rc;
 }

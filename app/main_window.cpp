@@ -292,15 +292,15 @@ void MainWindow::OnPaymentDone(PaymentKind kind, const std::optional<std::string
     StartPotLookup();
 }
 
-void MainWindow::OnUpdateDone(int32_t latestPlusOne) {
-    if (latestPlusOne <= 0) return;  // unknown: the label keeps its first text
-    const bool available = arcade::IsUpdateAvailable(latestPlusOne);
+void MainWindow::OnUpdateDone(std::optional<int32_t> latestBuild) {
+    if (!latestBuild) return;  // unknown: the label keeps its first text
+    const bool available = arcade::IsUpdateAvailable(*latestBuild);
     ShowVersion(available ? VersionState::UpdateAvailable : VersionState::Current);
     if (!available) return;
     const std::string page = config::GetConfig().downloadPage;
     const std::string question =
         "A newer Wyrmstrike is available.\n\nThis build:  " + arcade::BuildText(arcade::kThisBuild) +
-        "\nLatest:      " + arcade::BuildText(latestPlusOne - 1) + "\n\nOpen " + page + " to download it?";
+        "\nLatest:      " + arcade::BuildText(*latestBuild) + "\n\nOpen " + page + " to download it?";
     if (QMessageBox::warning(this, text::kUpdateBoxTitle, QString::fromStdString(question),
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
@@ -315,8 +315,10 @@ void MainWindow::ShowVersion(VersionState state) {
 }
 
 void MainWindow::StartUpdateWorker() {
-    if (!ctx_.services.checkUpdate) return;
-    std::thread([serial = serial_, check = ctx_.services.checkUpdate] { PostUpdateDone(serial, check()); }).detach();
+    if (!ctx_.services.fetchLatestBuild) return;
+    std::thread([serial = serial_, fetch = ctx_.services.fetchLatestBuild] {
+        PostUpdateDone(serial, fetch());
+    }).detach();
 }
 
 // --- placement and shut-down ------------------------------------------------

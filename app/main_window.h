@@ -55,7 +55,7 @@ public:
     void OnPaymentDone(PaymentKind kind, const std::optional<std::string>& reply);
     void OnPotDone(const std::optional<PotAnswer>& pot);
     void OnBalanceDone(BalanceAnswer balance);
-    void OnUpdateDone(int32_t latestPlusOne);
+    void OnUpdateDone(std::optional<int32_t> latestBuild);
 
     // The command of a control id, as a click on it gives.
     void Command(int id);

@@ -82,8 +82,8 @@ void PostBalanceDone(uint64_t serial, BalanceAnswer balance) {
     PostToMainWindow(serial, [balance](MainWindow& w) { w.OnBalanceDone(balance); });
 }
 
-void PostUpdateDone(uint64_t serial, int32_t latestPlusOne) {
-    PostToMainWindow(serial, [latestPlusOne](MainWindow& w) { w.OnUpdateDone(latestPlusOne); });
+void PostUpdateDone(uint64_t serial, std::optional<int32_t> latestBuild) {
+    PostToMainWindow(serial, [latestBuild](MainWindow& w) { w.OnUpdateDone(latestBuild); });
 }
 
 void PostBoardDone(uint64_t serial, BoardLoad load) {

@@ -34,7 +34,7 @@ void PostLogText(std::string text);
 void PostPaymentDone(uint64_t serial, PaymentKind kind, std::optional<std::string> reply);
 void PostPotDone(uint64_t serial, std::optional<PotAnswer> pot);
 void PostBalanceDone(uint64_t serial, BalanceAnswer balance);
-void PostUpdateDone(uint64_t serial, int32_t latestPlusOne);
+void PostUpdateDone(uint64_t serial, std::optional<int32_t> latestBuild);
 void PostBoardDone(uint64_t serial, BoardLoad load);
 
 }  // namespace app

@@ -5,11 +5,11 @@
 
 #include "arcade/avatars.h"
 #include "arcade/identity_check.h"
+#include "arcade/payments.h"
 #include "arcade/update_check.h"
 #include "config/config.h"
 #include "relay/record.h"
 #include "wallet/balance.h"
-#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/connect.h"
 #include "wallet/utxo_fetch.h"
 #include "wallet/wallet_file.h"
@@ -61,7 +61,7 @@ ShellServices ProgramServices() {
     s.readWallet = ReadWalletView;
     s.refreshBalance = RefreshBalance;
     s.lookUpPot = [] { return LookUpPot(config::GetConfig().potAddress); };
-    s.checkUpdate = arcade::UpdateWorkerResult;
+    s.fetchLatestBuild = arcade::FetchLatestBuild;
     s.scoreOwner = ReadScoreOwner;
     s.unbind = [] { wallet::pairing::UnbindSatchel(); };
     s.clockMs = [] {
@@ -83,17 +83,17 @@ ShellServices ProgramServices() {
     s.connect = [] { return wallet::pairing::ConnectSatchel(); };
     s.payEntry = [] {
         const config::Config& config = config::GetConfig();
-        return wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
+        return arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
     };
     s.signScore = arcade::PrepareScoreRecord;
     s.payScore = [](const std::string& payload) {
-        return wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, payload);
+        return arcade::PayScoreRecord(config::GetConfig().oracleAddress, payload);
     };
-    s.signReport = arcade::SendReport;
-    s.payReport = arcade::ReportWorker;
+    s.signReport = arcade::EncryptAndSignReport;
+    s.payReport = arcade::PayReportFee;
     s.loadBoard = [](const arcade::BoardRunState& run) {
         BoardLoad load;
-        load.board = arcade::BoardWorker(run);
+        load.board = arcade::BuildWeeklyBoard(run);
         // Loads never overlap, so the bytes taken here are this load's.
         load.avatars = arcade::AvatarBytes();
         return load;

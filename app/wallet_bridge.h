@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/panel_text.h"
@@ -35,14 +36,14 @@ struct BoardLoad {
 };
 
 struct ShellServices {
-    std::function<WalletView()> readWallet;         // UI thread
-    std::function<BalanceAnswer()> refreshBalance;  // balance worker
-    std::function<PotAnswer()> lookUpPot;           // pot worker
-    std::function<int32_t()> checkUpdate;           // update worker: latest build + 1, 0 when unknown
-    std::function<ScoreOwner()> scoreOwner;         // UI thread
-    std::function<void()> unbind;                   // UI thread
-    std::function<uint64_t()> clockMs;              // a monotonic millisecond clock
-    std::function<int64_t()> unixNow;               // seconds
+    std::function<WalletView()> readWallet;                    // UI thread
+    std::function<BalanceAnswer()> refreshBalance;             // balance worker
+    std::function<PotAnswer()> lookUpPot;                      // pot worker
+    std::function<std::optional<int32_t>()> fetchLatestBuild;  // update worker: nothing when unknown
+    std::function<ScoreOwner()> scoreOwner;                    // UI thread
+    std::function<void()> unbind;                              // UI thread
+    std::function<uint64_t()> clockMs;                         // a monotonic millisecond clock
+    std::function<int64_t()> unixNow;                          // seconds
 
     // The wallet flows. The UI-thread steps block while they run.
     std::function<bool()> isConnected;          // UI thread: a bound wallet that loads

@@ -28,7 +28,7 @@ bool IsHttps(const std::string& text) { return text.rfind("https://", 0) == 0; }
 std::string AvatarKey(const BoardEntry& entry) {
     std::string key = entry.handle.empty() ? entry.paymail : entry.handle;
     key = key.substr(0, key.find('@'));
-    return key.empty() ? entry.pay_addr : key;
+    return key.empty() ? entry.payAddr : key;
 }
 
 std::string AvatarUrl(const std::string& key) {

@@ -31,7 +31,7 @@ ScoreRecord FromRecord(const std::string& txid, const Json& r) {
     if (s.handle.empty()) s.handle = base::StringMember(r, "actor");
     s.paymail = base::StringMember(r, "paymail");
     s.pubkey = base::StringMember(r, "pubkey", "publicKey");
-    s.pay_addr = base::StringMember(r, "pay_addr");
+    s.payAddr = base::StringMember(r, "pay_addr");
     s.entry = base::StringMember(r, "entry");
     s.score = base::LooseIntegerMember(r, "score");
     s.week = base::LooseIntegerMember(r, "week");
@@ -53,7 +53,7 @@ BoardEntry ToEntry(const ScoreRecord& s) {
     e.pubkey = s.pubkey;
     e.handle = s.handle;
     e.paymail = s.paymail;
-    e.pay_addr = s.pay_addr;
+    e.payAddr = s.payAddr;
     e.game = s.game;
     e.entry = s.entry;
     e.txid = s.txid;
@@ -142,13 +142,13 @@ void Merge(std::vector<BoardEntry>& entries, const std::string& paymail, const s
     if (score < 1) return;
     const bool known = std::any_of(entries.begin(), entries.end(), [&](const BoardEntry& e) {
         if (!txid.empty()) return e.txid == txid;
-        return e.score == score && (e.paymail == paymail || e.pay_addr == address);
+        return e.score == score && (e.paymail == paymail || e.payAddr == address);
     });
     if (known) return;
     BoardEntry e;
     e.handle = paymail;
     e.paymail = paymail;
-    e.pay_addr = address;
+    e.payAddr = address;
     e.game = kGameName;
     e.score = score;
     e.txid = txid;
@@ -185,7 +185,7 @@ void Consider(WeeklyBoard& board, const BestCandidate& c) {
     BoardEntry e;
     e.handle = c.paymail;
     e.paymail = c.paymail;
-    e.pay_addr = c.payAddr;
+    e.payAddr = c.payAddr;
     e.game = kGameName;
     e.txid = c.txid;
     e.score = c.score;
@@ -270,7 +270,7 @@ void MergeLocalBest(WeeklyBoard& board, const BoardRunState& run) {
     }
 }
 
-WeeklyBoard BoardWorker(const BoardRunState& run, const BoardLoadOptions& options) {
+WeeklyBoard BuildWeeklyBoard(const BoardRunState& run, const BoardLoadOptions& options) {
     BoardLoadOptions fixed = options;
     if (fixed.now == 0) fixed.now = static_cast<int64_t>(std::time(nullptr));
     WeeklyBoard board;

@@ -25,16 +25,15 @@ inline constexpr const char* kNoScoresPosted = "No scores posted yet.";
 
 // One valid record read from the chain.
 struct ScoreRecord {
-    std::string txid, game, handle, paymail, pubkey, pay_addr, entry;
+    std::string txid, game, handle, paymail, pubkey, payAddr, entry;
     int64_t score = 0, week = 0, ts = 0;
 };
 
 // A line of the board, and the best-ever entry.
 struct BoardEntry {
-    std::string pubkey, handle, paymail, pay_addr, game, entry, txid;
+    std::string pubkey, handle, paymail, payAddr, game, entry, txid;
     int64_t score = 0;
     int64_t ts = 0;
-    uint8_t flags[4] = {0, 0, 0, 0};
 };
 
 struct WeeklyBoard {
@@ -76,6 +75,6 @@ void MergeLocalScores(WeeklyBoard& board, const BoardRunState& run, int64_t week
 void MergeLocalBest(WeeklyBoard& board, const BoardRunState& run);
 
 // A whole load as the board worker makes it: collect, both merges, avatars.
-WeeklyBoard BoardWorker(const BoardRunState& run, const BoardLoadOptions& options = {});
+WeeklyBoard BuildWeeklyBoard(const BoardRunState& run, const BoardLoadOptions& options = {});
 
 }  // namespace arcade

@@ -8,11 +8,10 @@
 #include "relay/canonical.h"
 #include "relay/direct_message.h"
 #include "relay/record.h"
-#include "wallet/pairing/arcade_payments.h"
 
 namespace arcade {
 
-ReportPayload SendReport(const std::string& text) {
+ReportPayload EncryptAndSignReport(const std::string& text) {
     const config::Config& config = config::GetConfig();
     const std::string alias = relay::CurrentAlias();
     nlohmann::json record;
@@ -44,7 +43,5 @@ ReportPayload SendReport(const std::string& text) {
     out.ok = true;
     return out;
 }
-
-std::string ReportWorker(const std::string& payload) { return wallet::pairing::PayReportFee(payload); }
 
 }  // namespace arcade

@@ -20,12 +20,8 @@ struct ReportPayload {
 };
 
 // The record of a report (`text`: trimmed UTF-8, at most 2000 bytes), its
-// text encrypted to the operator and signed. Nothing is paid here.
-ReportPayload SendReport(const std::string& text);
-
-// The report worker's payment: the report fee with the record as data.
-// "success: " + txid, or the wallet's "error: " line. Blocks; run it off the
-// UI thread.
-std::string ReportWorker(const std::string& payload);
+// text encrypted to the operator and signed. Nothing is paid here: the fee is
+// PayReportFee's.
+ReportPayload EncryptAndSignReport(const std::string& text);
 
 }  // namespace arcade

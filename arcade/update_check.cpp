@@ -96,12 +96,13 @@ std::string VersionLabelText(bool updateAvailable) {
     return "Version " + BuildText(kThisBuild);
 }
 
-int32_t UpdateWorkerResult() {
+std::optional<int32_t> FetchLatestBuild() {
     const std::optional<std::string> page = net::FetchText(config::GetConfig().downloadPage);
     const int32_t latest = page ? ScrapeCurrentBuild(*page) : kUnknownBuild;
-    return latest < 0 ? 0 : latest + 1;
+    if (latest < 0) return std::nullopt;
+    return latest;
 }
 
-bool IsUpdateAvailable(int32_t workerResult) { return workerResult - 1 > kThisBuild; }
+bool IsUpdateAvailable(int32_t latestBuild) { return latestBuild > kThisBuild; }
 
 }  // namespace arcade

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,10 @@ std::string BuildText(int32_t build);
 // "Version " + this build's text, or "Update available, " + the download page.
 std::string VersionLabelText(bool updateAvailable);
 
-// What the update worker posts: the latest build + 1, or 0 when unknown.
-int32_t UpdateWorkerResult();
+// The current build the download page names; nothing when the page cannot be
+// read or names none. Blocks on the network.
+std::optional<int32_t> FetchLatestBuild();
 // An update is available when the page names a build above this one.
-bool IsUpdateAvailable(int32_t workerResult);
+bool IsUpdateAvailable(int32_t latestBuild);
 
 }  // namespace arcade

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "arcade/payments.h"
 #include "base/hash.h"
 #include "config/config.h"
 #include "net/http_global.h"
@@ -18,7 +19,6 @@
 #include "tests/support/wallet_files.h"
 #include "wallet/background_post.h"
 #include "wallet/base58.h"
-#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/script.h"
 #include "wallet/spendable.h"
@@ -57,7 +57,7 @@ void BM_EntryPaymentOnDevnet(benchmark::State& state) {
             wallet::ProcessWallet().utxoCache.clear();
         }
         state.ResumeTiming();
-        const std::string line = wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
+        const std::string line = arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
         state.PauseTiming();
         if (line.rfind("success: ", 0) != 0) Fail(line);
         wallet::WaitForBackgroundPosts(std::chrono::seconds(20));

@@ -5,9 +5,9 @@
 #include "args.h"
 #include "commands.h"
 #include "platform/process.h"
+#include "platform/sinks.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/connect.h"
-#include "wallet/pairing/sinks.h"
 
 namespace cli {
 namespace {
@@ -17,7 +17,7 @@ constexpr const char* kAppName = "Wyrmstrike";
 // Progress lines of the wallet code go to stderr; the result line to stdout.
 int RunPairing(int argc, const char* what, std::string (*operation)()) {
     if (argc != 0) return UsageError(std::string(what) + " takes no arguments");
-    wallet::pairing::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
+    platform::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
     wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
     const std::string result = operation();
     std::printf("%s\n", result.c_str());

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "arcade/payments.h"
 #include "args.h"
 #include "commands.h"
 #include "config/config.h"
 #include "net/http_global.h"
 #include "platform/process.h"
+#include "platform/sinks.h"
 #include "wallet/background_post.h"
-#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/binding.h"
-#include "wallet/pairing/sinks.h"
 #include "wallet/wallet_status.h"
 
 namespace cli {
@@ -25,7 +25,7 @@ constexpr std::chrono::seconds kRelayWait{16};
 
 // The wallet's progress lines go to stderr; results to stdout.
 void StartWalletSession() {
-    wallet::pairing::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
+    platform::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
     net::InitHttpClient();
     wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
 }
@@ -41,7 +41,7 @@ int CmdEnter(int argc, char**) {
     if (argc != 0) return UsageError("enter takes no arguments");
     StartWalletSession();
     const config::Config& config = config::GetConfig();
-    const std::string result = wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
+    const std::string result = arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
     std::printf("%s\n", result.c_str());
     std::fflush(stdout);
     EndWalletSession();

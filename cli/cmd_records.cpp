@@ -9,6 +9,7 @@
 #include <string>
 
 #include "arcade/board.h"
+#include "arcade/payments.h"
 #include "arcade/replay_check.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
@@ -23,15 +24,14 @@
 #include "net/http_global.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sinks.h"
 #include "relay/fields.h"
 #include "relay/record.h"
 #include "wallet/background_post.h"
-#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/connect.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/key_directory.h"
-#include "wallet/pairing/sinks.h"
 
 namespace cli {
 namespace {
@@ -48,7 +48,7 @@ constexpr const char* kConnectSameSatchel = "Connect the same Satchel that paid 
 // As the game starts: the wallet's progress lines to stderr, libcurl ready,
 // this folder's binding read.
 void StartSession() {
-    wallet::pairing::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
+    platform::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
     net::InitHttpClient();
     wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
 }
@@ -66,9 +66,9 @@ int ResultLine(const std::string& line) {
 }
 
 Json EntryJson(const arcade::BoardEntry& e) {
-    return {{"pubkey", e.pubkey},     {"handle", e.handle}, {"paymail", e.paymail},
-            {"pay_addr", e.pay_addr}, {"game", e.game},     {"entry", e.entry},
-            {"txid", e.txid},         {"score", e.score},   {"ts", e.ts}};
+    return {{"pubkey", e.pubkey},    {"handle", e.handle}, {"paymail", e.paymail},
+            {"pay_addr", e.payAddr}, {"game", e.game},     {"entry", e.entry},
+            {"txid", e.txid},        {"score", e.score},   {"ts", e.ts}};
 }
 
 // The UI state's week_scores and best_ever, so that the board merges the same
@@ -117,7 +117,7 @@ int CmdRecord(int argc, char** argv) {
     const int64_t score = game::ReplayTape(entry->second, *tape).state.score;
     const arcade::SignedRecord record = arcade::PrepareScoreRecord(score, entry->second, *tape);
     if (!record.ok) return ResultLine(record.error);
-    return ResultLine(wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
+    return ResultLine(arcade::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
 }
 
 int CmdBoard(int argc, char** argv) {
@@ -149,9 +149,9 @@ int CmdReport(int argc, char** argv) {
     if (trimmed.empty()) return UsageError("report needs --text with the report");
     if (trimmed.size() > kMaxReportBytes) return UsageError("a report is at most 2000 bytes");
     StartSession();
-    const arcade::ReportPayload report = arcade::SendReport(trimmed);
+    const arcade::ReportPayload report = arcade::EncryptAndSignReport(trimmed);
     if (!report.ok) return ResultLine(report.error);
-    return ResultLine(arcade::ReportWorker(report.payload));
+    return ResultLine(arcade::PayReportFee(report.payload));
 }
 
 int CmdVerifyBoard(int argc, char** argv) {

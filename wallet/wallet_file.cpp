@@ -145,7 +145,7 @@ bool LoadHd(WalletState& w, const Json& doc) {
     w.hd = true;
     w.backup = Flag(doc, "backup");
     w.recv = ReadRecv(doc);
-    w.show = ReadShow(doc, w.R());
+    w.show = ReadShow(doc, w.HighestReceiveIndex());
     w.paymail = Text(doc, "paymail");
     w.ordAvatar = Text(doc, "ord_avatar");
     w.ordOwned = ReadOwned(doc);
@@ -264,7 +264,7 @@ void RereadWalletMembers(WalletState& wallet) {
     wallet.paymail = Text(file.doc, "paymail");
     wallet.ordAvatar = Text(file.doc, "ord_avatar");
     if (!wallet.hd) return;
-    wallet.show = ReadShow(file.doc, wallet.R());
+    wallet.show = ReadShow(file.doc, wallet.HighestReceiveIndex());
     if (wallet.recv != oldRecv || wallet.show != oldShow) RefreshDerivedKeys(wallet);
 }
 

@@ -69,7 +69,7 @@ bool DeriveKey(WalletState& wallet, const KeyPath& path, DerivedKey& out) {
 
 bool RefreshDerivedKeys(WalletState& wallet) {
     if (!wallet.hd) return !wallet.receiveAddress.empty();
-    if (wallet.show > wallet.R()) wallet.show = wallet.R();
+    if (wallet.show > wallet.HighestReceiveIndex()) wallet.show = wallet.HighestReceiveIndex();
 
     DerivedKey receive, identity, ordinals;
     const bool receiveOk = DeriveKey(wallet, ReceivePath(wallet.show), receive);
@@ -84,7 +84,7 @@ bool RefreshDerivedKeys(WalletState& wallet) {
 
     // The ordinals address only serves the ordinals features; the wallet
     // works without it.
-    DeriveKey(wallet, OrdinalsPath(wallet.K()), ordinals);
+    DeriveKey(wallet, OrdinalsPath(wallet.OrdinalsIndex()), ordinals);
     wallet.ordinalsAddress = ordinals.address;
     return receiveOk && identityOk;
 }
@@ -132,12 +132,12 @@ bool IsOwnHash(WalletState& wallet, const base::Hash160& hash, const std::option
 std::vector<std::string> ReceiveAddresses(WalletState& wallet) {
     if (!wallet.hd) return {};
     std::vector<std::string>& known = wallet.receiveAddresses;
-    for (uint32_t i = static_cast<uint32_t>(known.size()); i <= wallet.R(); ++i) {
+    for (uint32_t i = static_cast<uint32_t>(known.size()); i <= wallet.HighestReceiveIndex(); ++i) {
         DerivedKey key;
         if (!DeriveKey(wallet, ReceivePath(i), key)) break;
         known.push_back(key.address);
     }
-    return {known.begin(), known.begin() + std::min<size_t>(known.size(), size_t{wallet.R()} + 1)};
+    return {known.begin(), known.begin() + std::min<size_t>(known.size(), size_t{wallet.HighestReceiveIndex()} + 1)};
 }
 
 std::vector<std::string> WalletAddresses(WalletState& wallet) {

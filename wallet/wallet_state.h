@@ -103,8 +103,8 @@ struct WalletState {
     std::vector<OrdinalsSnapshot> ordinalsSnapshots;
     int64_t snapshotsStaleNs = 0;  // when the ordinals features last marked the snapshots stale; 0: never
 
-    uint32_t R() const { return recv[kReceiveCounter]; }
-    uint32_t K() const { return recv[kOrdinalsCounter]; }
+    uint32_t HighestReceiveIndex() const { return recv[kReceiveCounter]; }
+    uint32_t OrdinalsIndex() const { return recv[kOrdinalsCounter]; }
     // A wallet is loaded once its receive key and address are in memory.
     bool Loaded() const { return !receivePrivateKey.empty() && !receiveAddress.empty(); }
 };

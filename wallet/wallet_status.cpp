@@ -3,12 +3,12 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sinks.h"
 #include "wallet/balance.h"
 #include "wallet/coin_cache.h"
 #include "wallet/outpoint.h"
 #include "wallet/pairing/host_claim.h"
 #include "wallet/pairing/paymail.h"
-#include "wallet/pairing/sinks.h"
 #include "wallet/spent_set.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
@@ -69,8 +69,8 @@ WalletStatus RefreshWalletStatus() {
     status.address = wallet.receiveAddress;
 
     const std::string shown = !data ? "-" : std::to_string(status.balance < 0 ? 0 : status.balance);
-    pairing::SendEvent("status", {status.address, shown, wallet.hd ? "hd" : "legacy"});
-    pairing::SendEvent("paymail", {pairing::PaymailAddress(wallet)});
+    platform::SendEvent("status", {status.address, shown, wallet.hd ? "hd" : "legacy"});
+    platform::SendEvent("paymail", {pairing::PaymailAddress(wallet)});
     return status;
 }
 

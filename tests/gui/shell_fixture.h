@@ -107,7 +107,7 @@ protected:
         c.services.readWallet = [this] { return wallet; };
         c.services.refreshBalance = [b = balance] { return b; };
         c.services.lookUpPot = [p = pot] { return p; };
-        c.services.checkUpdate = [] { return 0; };
+        c.services.fetchLatestBuild = [] { return std::optional<int32_t>(); };
         c.services.scoreOwner = [] { return app::ScoreOwner{"wyrm@arcade.orbweave.test", "1Wyrm"}; };
         c.services.unbind = [this] { ++unbinds; };
         c.services.clockMs = [this] { return now; };

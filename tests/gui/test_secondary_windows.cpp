@@ -68,7 +68,7 @@ protected:
 
     // Types `text` into the Report window and presses Send report; the
     // information box's text when one opens.
-    QString SendReport(const QString& text) {
+    QString ClickSendReport(const QString& text) {
         ReportField()->setPlainText(text);
         auto box = AnswerNextBox(window.get(), QMessageBox::Ok);
         Click(Child(window->reportWindow(), app::kReportSendButton));
@@ -156,7 +156,7 @@ TEST_F(SecondaryWindowsTest, AReportIsCheckedByItsBytesAfterTrimming) {
     };
     int signs = 0;
     for (const Case& c : cases) {
-        const QString box = SendReport(c.text);
+        const QString box = ClickSendReport(c.text);
         if (c.accepted) {
             EXPECT_TRUE(box.isEmpty()) << c.what;
             EXPECT_EQ(calls->reportSigns, ++signs) << c.what;
@@ -172,16 +172,16 @@ TEST_F(SecondaryWindowsTest, AReportIsCheckedByItsBytesAfterTrimming) {
 TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWrong) {
     Open();
     window->SetWorking(true);  // a score record is being paid
-    EXPECT_EQ(SendReport("The laser sticks.").toStdString(), "");
+    EXPECT_EQ(ClickSendReport("The laser sticks.").toStdString(), "");
     EXPECT_EQ(Status(), "Already working...");
     window->SetWorking(false);
 
     alias = "";
-    EXPECT_EQ(SendReport("The laser sticks.").toStdString(),
+    EXPECT_EQ(ClickSendReport("The laser sticks.").toStdString(),
               "Connect Satchel and publish a @arcade.orbweave.test name first.");
     alias = "wyrm";
     connected = false;
-    EXPECT_EQ(SendReport("The laser sticks.").toStdString(),
+    EXPECT_EQ(ClickSendReport("The laser sticks.").toStdString(),
               "Connect Satchel and publish a @arcade.orbweave.test name first.");
     connected = true;
     EXPECT_EQ(calls->reportSigns, 0);
@@ -204,7 +204,7 @@ TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWr
     window->Context().services.payReport = [reply = paid->get_future().share()](const std::string&) {
         return reply.get();
     };
-    SendReport("The laser sticks.");
+    ClickSendReport("The laser sticks.");
     EXPECT_TRUE(window->Working());
     EXPECT_EQ(Status(), "Sending report in Satchel...");
     paid->set_value("success: " + kReportTxid);

@@ -5,13 +5,13 @@
 // around a payment, and the paymail claim on the host.
 #include <chrono>
 
+#include "arcade/payments.h"
 #include "base/bytes.h"
 #include "config/config.h"
 #include "tests/integration/payments_fixture.h"
 #include "tests/support/wallet_files.h"
 #include "wallet/base58.h"
 #include "wallet/outpoint.h"
-#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/host_claim.h"
 #include "wallet/script.h"
@@ -29,7 +29,7 @@ base::Bytes LockTo(const std::string& address) { return wallet::P2pkhLockingScri
 
 std::string Entry() {
     const config::Config& config = config::GetConfig();
-    return wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
+    return arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
 }
 
 // Another program spends `coin` of the test wallet's first receive address.
@@ -82,7 +82,7 @@ TEST_F(PaymentsTest, EntryPaysHouseThenPotAndTheNextPaymentsSpendTheChangeBefore
 
     // A score record: the oracle's marker, then the record as one push (300 bytes: 4d 2c 01).
     const std::string record(300, 'r');
-    tx = Transaction(Paid(wallet::pairing::PayScoreRecord(config.oracleAddress, record)));
+    tx = Transaction(Paid(arcade::PayScoreRecord(config.oracleAddress, record)));
     ASSERT_EQ(tx.outputs.size(), 3u);
     EXPECT_EQ(tx.outputs[0].amount, 1);
     EXPECT_EQ(tx.outputs[0].script, LockTo(config.oracleAddress));
@@ -92,7 +92,7 @@ TEST_F(PaymentsTest, EntryPaysHouseThenPotAndTheNextPaymentsSpendTheChangeBefore
     EXPECT_EQ(tx.outputs[2].script, LockTo(address));
     EXPECT_EQ(change - 1 - tx.outputs[2].amount, 4 + 1 + 41 + 1 + 34 + (8 + 3 + 305) + 34 + 4);
 
-    tx = Transaction(Paid(wallet::pairing::PayReportFee("a report")));
+    tx = Transaction(Paid(arcade::PayReportFee("a report")));
     ASSERT_EQ(tx.outputs.size(), 4u);
     EXPECT_EQ(tx.outputs[0].amount, 1000);
     EXPECT_EQ(tx.outputs[0].script, LockTo(config.reportFeeAddress));

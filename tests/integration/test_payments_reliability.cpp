@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "arcade/payments.h"
 #include "config/config.h"
 #include "tests/integration/payments_fixture.h"
 #include "tests/support/wallet_files.h"
 #include "wallet/background_post.h"
 #include "wallet/balance.h"
-#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_state.h"
@@ -27,7 +27,7 @@ constexpr int kHookExit = 86;  // how the test hook ends a process
 
 std::string Entry() {
     const config::Config& config = config::GetConfig();
-    return wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress);
+    return arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
 }
 
 std::vector<std::string> SpentFile(const std::string& walletId) {

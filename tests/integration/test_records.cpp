@@ -8,6 +8,7 @@
 
 #include "arcade/board.h"
 #include "arcade/board_sources.h"
+#include "arcade/payments.h"
 #include "arcade/replay_check.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
@@ -20,7 +21,6 @@
 #include "relay/record.h"
 #include "tests/integration/payments_fixture.h"
 #include "tests/support/wallet_files.h"
-#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/host_claim.h"
 #include "wallet/pairing/key_directory.h"
@@ -60,7 +60,7 @@ protected:
     std::string Record(int64_t score, const std::string& entry, const game::InputTape& tape) {
         const arcade::SignedRecord record = arcade::PrepareScoreRecord(score, entry, tape);
         EXPECT_TRUE(record.ok) << record.error;
-        return Paid(wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
+        return Paid(arcade::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
     }
 
     static const arcade::BoardEntry* Find(const arcade::WeeklyBoard& board, const std::string& txid) {
@@ -73,7 +73,7 @@ protected:
 TEST_F(RecordsOnDevnet, EnterPlayRecordAndTheBoardShowsIt) {
     PlayerNamed("alice");
     const config::Config& config = config::GetConfig();
-    const std::string entry = Paid(wallet::pairing::PayArcadeEntry(config.houseAddress, config.potAddress));
+    const std::string entry = Paid(arcade::PayArcadeEntry(config.houseAddress, config.potAddress));
 
     game::AutoplayOptions play;
     play.entryTxid = entry;
@@ -93,14 +93,14 @@ TEST_F(RecordsOnDevnet, EnterPlayRecordAndTheBoardShowsIt) {
                                      {"score", run.state.score},
                                      {"txid", recordTxid},
                                      {"paymail", "alice@" + config.paymailDomain}}});
-    const arcade::WeeklyBoard board = arcade::BoardWorker(local);
+    const arcade::WeeklyBoard board = arcade::BuildWeeklyBoard(local);
     ASSERT_EQ(board.entries.size(), 1u) << "the player's own score is merged once";
     const arcade::BoardEntry& line = board.entries[0];
     EXPECT_EQ(line.txid, recordTxid);
     EXPECT_EQ(line.score, run.state.score);
     EXPECT_EQ(line.handle, "alice");
     EXPECT_EQ(line.entry, entry);
-    EXPECT_EQ(line.pay_addr, testing_support::kTestReceive0);
+    EXPECT_EQ(line.payAddr, testing_support::kTestReceive0);
     EXPECT_EQ(board.weekKey, arcade::WeekKey(arcade::WeekStart(now)));
     EXPECT_TRUE(board.hasBest);
     EXPECT_EQ(board.best.txid, recordTxid);
@@ -120,7 +120,7 @@ TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {
     const arcade::SignedRecord record = arcade::PrepareScoreRecord(4321, std::string(64, 'f'), tape);
     ASSERT_TRUE(record.ok) << record.error;
     ASSERT_GT(record.payload.size(), 65535u);
-    const std::string txid = Paid(wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
+    const std::string txid = Paid(arcade::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
 
     arcade::WeeklyBoard board;
     arcade::CollectWeeklyScores(board);
@@ -132,14 +132,14 @@ TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {
 TEST_F(RecordsOnDevnet, AReportReachesTheChainEncryptedAndSigned) {
     PlayerNamed("carol");
     const std::string text = "The laser sticks after a pause.";
-    EXPECT_EQ(arcade::SendReport(text).error,
+    EXPECT_EQ(arcade::EncryptAndSignReport(text).error,
               "no encryption key on file for @ferrowick. They need to join a channel once with this version so "
               "their key is published.");
 
     wallet::pairing::StoreEncryptionKey(config::GetConfig().operatorHandle, kOperatorKey, 1);
-    const arcade::ReportPayload report = arcade::SendReport(text);
+    const arcade::ReportPayload report = arcade::EncryptAndSignReport(text);
     ASSERT_TRUE(report.ok) << report.error;
-    const std::string txid = Paid(arcade::ReportWorker(report.payload));
+    const std::string txid = Paid(arcade::PayReportFee(report.payload));
 
     const std::optional<Json> tx = net::FetchJson(config::PlatformUrl("/oi/tx/" + txid));
     ASSERT_TRUE(tx);

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     }
     if (command == "report" && argc == 6) {
         wallet::pairing::StoreEncryptionKey(config::GetConfig().operatorHandle, kOperatorKey, 1);
-        const arcade::ReportPayload report = arcade::SendReport(ReadFile(argv[5]));
+        const arcade::ReportPayload report = arcade::EncryptAndSignReport(ReadFile(argv[5]));
         return Print(report.ok, report.payload, report.error);
     }
     return Fail("unknown command " + command);

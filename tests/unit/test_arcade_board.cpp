@@ -101,7 +101,7 @@ arcade::BoardEntry Entry(const std::string& handle, const std::string& paymail =
     arcade::BoardEntry e;
     e.handle = handle;
     e.paymail = paymail;
-    e.pay_addr = payAddr;
+    e.payAddr = payAddr;
     return e;
 }
 
@@ -124,7 +124,7 @@ TEST_F(Board, OnlyThisWeeksValidRecordsInBoardOrderAndTheBestOfAllWeeks) {
     EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"bob", 500}, {"alice", 500}}));
     EXPECT_EQ(board.entries[0].txid, Txid(1));
     EXPECT_EQ(board.entries[0].paymail, "bob@" + host);
-    EXPECT_EQ(board.entries[0].pay_addr, "1Pay");
+    EXPECT_EQ(board.entries[0].payAddr, "1Pay");
     ASSERT_TRUE(board.hasBest);
     EXPECT_EQ(board.best.handle, "carol");
     EXPECT_EQ(board.best.score, 900);

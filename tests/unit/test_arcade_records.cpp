@@ -74,14 +74,14 @@ TEST_F(ArcadeRecords, PrepareScoreRecordSignsTheFinishedRun) {
 TEST_F(ArcadeRecords, ReportIsEncryptedToTheOperatorAndSigned) {
     Connect("alice");
     Publish("alice", testing_support::kTestIdentityKey);
-    arcade::ReportPayload report = arcade::SendReport("the laser sticks");
+    arcade::ReportPayload report = arcade::EncryptAndSignReport("the laser sticks");
     EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.error,
               "no encryption key on file for @ferrowick. They need to join a channel once with this version so "
               "their key is published.");
 
     wallet::pairing::StoreEncryptionKey("ferrowick", WriterFor("orbweave devnet operator").publicKey, 1);
-    report = arcade::SendReport("the laser sticks");
+    report = arcade::EncryptAndSignReport("the laser sticks");
     ASSERT_TRUE(report.ok) << report.error;
     const Json record = Json::parse(report.payload);
     EXPECT_TRUE(relay::VerifyRecord(record));
@@ -123,17 +123,17 @@ TEST(UpdateCheck, BuildNumbersFromTheDownloadPage) {
     EXPECT_EQ(arcade::BuildText(-1), "0.001");
     EXPECT_EQ(arcade::VersionLabelText(false), "Version 0.001");
     EXPECT_FALSE(arcade::IsUpdateAvailable(0));
-    EXPECT_FALSE(arcade::IsUpdateAvailable(2));
-    EXPECT_TRUE(arcade::IsUpdateAvailable(3));
+    EXPECT_FALSE(arcade::IsUpdateAvailable(1));
+    EXPECT_TRUE(arcade::IsUpdateAvailable(2));
 }
 
-TEST_F(ArcadeRecords, UpdateWorkerAndFrozenIdentity) {
+TEST_F(ArcadeRecords, LatestBuildAndFrozenIdentity) {
     config::Config config = config::GetConfig();
     config.downloadPage = server.LocalUrl("/download/wyrmstrike");
     config::SetConfig(config);
     server.Script("/download/wyrmstrike", {{200, "<p>Current build: Version 1.002</p>", "text/html"}, {500, "x"}});
-    EXPECT_EQ(arcade::UpdateWorkerResult(), 1003);
-    EXPECT_EQ(arcade::UpdateWorkerResult(), 0);
+    EXPECT_EQ(arcade::FetchLatestBuild(), 1002);
+    EXPECT_EQ(arcade::FetchLatestBuild(), std::nullopt);
     EXPECT_EQ(arcade::VersionLabelText(true), "Update available, " + config.downloadPage);
 
     std::string note = "stale";

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "platform/instance_channel.h"
+#include "platform/sinks.h"
 #include "tests/support/temp_data_folder.h"
 #include "tests/support/wallet_files.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/connect.h"
-#include "wallet/pairing/sinks.h"
 #include "wallet/wallet_file.h"
 
 namespace wallet::pairing {
@@ -27,12 +27,12 @@ protected:
         AddWallet("w1", HdWallet("ann"));
         AddWallet("w2", HdWallet());
         InitAppBinding(temp_.root() + "/game", "Wyrmstrike");
-        SetLogSink([this](const std::string& line) { log_ += line; });
+        platform::SetLogSink([this](const std::string& line) { log_ += line; });
         options_.interval = std::chrono::milliseconds(5);
         options_.programFolder = temp_.root() + "/game";  // no satchel there
     }
     void TearDown() override {
-        SetLogSink(nullptr);
+        platform::SetLogSink(nullptr);
         std::lock_guard<std::mutex> lock(WalletMutex());
         UnloadWallet(ProcessWallet());
     }
@@ -141,10 +141,10 @@ TEST_F(ConnectTest, UnbindForgetsTheBindingAndTheWallet) {
     WriteBinding("w1");
     ASSERT_TRUE(IsSatchelConnected());
     std::vector<std::string> events;
-    SetEventSink([&](const std::string& e) { events.push_back(e); });
+    platform::SetEventSink([&](const std::string& e) { events.push_back(e); });
     EXPECT_EQ(UnbindSatchel(), "success");
     EXPECT_EQ(UnbindSatchel(), "success");  // unbound already: the same answer
-    SetEventSink(nullptr);
+    platform::SetEventSink(nullptr);
     EXPECT_FALSE(IsSatchelConnected());
     EXPECT_EQ(ReadBinding(), "");
     EXPECT_EQ(events, std::vector<std::string>(2, "[QX-SATCHEL]\x1fstatus"));

@@ -65,7 +65,7 @@ TEST_F(WalletFileTest, LoadsAnHdWalletAndClampsShowToR) {
     EXPECT_TRUE(wallet_.hd);
     EXPECT_TRUE(wallet_.backup);
     EXPECT_EQ(wallet_.boundWalletId, "w1");
-    EXPECT_EQ(wallet_.R(), 3u);
+    EXPECT_EQ(wallet_.HighestReceiveIndex(), 3u);
     EXPECT_EQ(wallet_.show, 3u);
     EXPECT_EQ(wallet_.recv, (std::array<uint32_t, 6>{0, 3, 0, 0, 0, 0}));
     EXPECT_EQ(wallet_.receiveAddress, kReceive3);
@@ -162,7 +162,7 @@ TEST_F(WalletFileTest, StaysLoadedUntilUnloadedAndThenWipesEverything) {
     EXPECT_TRUE(wallet_.identityAddress.empty() && wallet_.identityPublicKey.empty());
     EXPECT_FALSE(wallet_.seedReady || wallet_.masterReady || wallet_.hd);
     EXPECT_EQ(wallet_.seed, Hash512{});
-    EXPECT_EQ(wallet_.R(), 0u);
+    EXPECT_EQ(wallet_.HighestReceiveIndex(), 0u);
     EXPECT_TRUE(wallet_.spent.empty() && wallet_.pendingChange.empty() && wallet_.utxoCache.empty());
     EXPECT_EQ(wallet_.shownBalance, -1);
     EXPECT_EQ(wallet_.lastBroadcastTxid, "bb");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "arcade/payments.h"
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "net/backoff.h"
@@ -18,7 +19,6 @@
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
 #include "wallet/outpoint.h"
-#include "wallet/pairing/arcade_payments.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/host_claim.h"
 #include "wallet/pay.h"
@@ -317,7 +317,7 @@ TEST_F(Payments, OnlyAnHdWalletPays) {
     wallet::pairing::WriteBinding("w2");
     EXPECT_EQ(Pay(), "error: need an HD Satchel wallet.");
     // The arcade payments ask for a connected HD wallet before anything else.
-    EXPECT_EQ(wallet::pairing::PayArcadeEntry(kHouse, kHouse),
+    EXPECT_EQ(arcade::PayArcadeEntry(kHouse, kHouse),
               "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.");
 }
 
@@ -328,23 +328,23 @@ TEST_F(Payments, ArcadePaymentsCheckPayloadsAndAddressesBeforeAnyRequest) {
         std::string (*pay)(const std::string&);
         std::string line;
     } payloads[] = {
-        {[](const std::string& p) { return wallet::pairing::PayScoreRecord(config::GetConfig().oracleAddress, p); },
+        {[](const std::string& p) { return arcade::PayScoreRecord(config::GetConfig().oracleAddress, p); },
          "error: empty arcade score payload."},
-        {[](const std::string& p) { return wallet::pairing::PayReportFee(p); }, "error: empty report payload."},
+        {[](const std::string& p) { return arcade::PayReportFee(p); }, "error: empty report payload."},
     };
     for (const auto& p : payloads) EXPECT_EQ(p.pay(""), p.line);
 
-    EXPECT_EQ(wallet::pairing::PayArcadeEntry("1BadAddress", pot), "error: arcade house address decode failed.");
-    EXPECT_EQ(wallet::pairing::PayArcadeEntry(kHouse, kHouse + "x"), "error: arcade pot address decode failed.");
-    EXPECT_EQ(wallet::pairing::PayScoreRecord("", "record"), "error: arcade oracle decode failed.");
+    EXPECT_EQ(arcade::PayArcadeEntry("1BadAddress", pot), "error: arcade house address decode failed.");
+    EXPECT_EQ(arcade::PayArcadeEntry(kHouse, kHouse + "x"), "error: arcade pot address decode failed.");
+    EXPECT_EQ(arcade::PayScoreRecord("", "record"), "error: arcade oracle decode failed.");
     config::Config config = good;
     config.reportFeeAddress = "nope";
     config::SetConfig(config);
-    EXPECT_EQ(wallet::pairing::PayReportFee("report"), "error: report fee address decode failed.");
+    EXPECT_EQ(arcade::PayReportFee("report"), "error: report fee address decode failed.");
     config = good;
     config.reportOracleAddress = "nope";
     config::SetConfig(config);
-    EXPECT_EQ(wallet::pairing::PayReportFee("report"), "error: report oracle decode failed.");
+    EXPECT_EQ(arcade::PayReportFee("report"), "error: report oracle decode failed.");
     EXPECT_TRUE(server.Seen(List(bound.Receive(0))).empty());
     EXPECT_TRUE(server.Seen("/oi/submit").empty());
 }
@@ -358,9 +358,9 @@ TEST(ArcadePaymentsUnconnected, TheConnectionLineComesBeforeThePayloadLine) {
     }
     const std::string line =
         "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.";
-    EXPECT_EQ(wallet::pairing::PayScoreRecord(kHouse, ""), line);
-    EXPECT_EQ(wallet::pairing::PayReportFee(""), line);
-    EXPECT_EQ(wallet::pairing::PayArcadeEntry(kHouse, kHouse), line);
+    EXPECT_EQ(arcade::PayScoreRecord(kHouse, ""), line);
+    EXPECT_EQ(arcade::PayReportFee(""), line);
+    EXPECT_EQ(arcade::PayArcadeEntry(kHouse, kHouse), line);
 }
 
 TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {

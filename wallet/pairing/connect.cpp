@@ -7,11 +7,11 @@
 #include "platform/files.h"
 #include "platform/instance_channel.h"
 #include "platform/process.h"
+#include "platform/sinks.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/paymail.h"
 #include "wallet/pairing/registry.h"
-#include "wallet/pairing/sinks.h"
 #include "wallet/wallet_file.h"
 
 namespace wallet::pairing {
@@ -24,7 +24,7 @@ std::string RequestPath(const std::string& id) { return DataFolder() + "/connect
 std::string ReplyPath(const std::string& id) { return DataFolder() + "/connect/" + id + ".rep.json"; }
 
 std::string Fail(const std::string& line) {
-    SendEvent("error", {line});
+    platform::SendEvent("error", {line});
     return line;
 }
 
@@ -66,7 +66,7 @@ std::string PollConnectReply(const std::string& id) {
     if (!walletId.empty()) {
         // The id becomes part of a file path: anything but one plain name is refused.
         if (!IsSafeWalletId(walletId)) {
-            LogLine("Satchel's reply named a wallet id that is not a plain name; the connect was refused.\n");
+            platform::LogLine("Satchel's reply named a wallet id that is not a plain name; the connect was refused.\n");
             return "denied";
         }
         WriteBinding(walletId);
@@ -96,21 +96,21 @@ std::string ConnectSatchel(const ConnectOptions& options) {
     const std::string id = WriteConnectRequest();
     if (id.empty()) return Fail("error: could not write connect request.");
     LaunchSatchel(options.programFolder);
-    SendEvent("connect-pending", {"Approve the connect in Satchel."});
-    LogLine("Waiting for Satchel to approve this app...\n");
+    platform::SendEvent("connect-pending", {"Approve the connect in Satchel."});
+    platform::LogLine("Waiting for Satchel to approve this app...\n");
 
     bool approved = false;
     for (int poll = 0; poll < options.polls && !approved; ++poll) {
         std::this_thread::sleep_for(options.interval);
         const std::string status = PollConnectReply(id);
         if (status == "denied") {
-            SendEvent("connect-denied", {"denied"});
+            platform::SendEvent("connect-denied", {"denied"});
             return Fail("error: connect denied in Satchel.");
         }
         approved = status == "ok";
     }
     if (!approved) {
-        SendEvent("connect-denied", {"timeout"});
+        platform::SendEvent("connect-denied", {"timeout"});
         return Fail("error: Satchel did not approve in time. Open Satchel and try Connect again.");
     }
 
@@ -119,7 +119,7 @@ std::string ConnectSatchel(const ConnectOptions& options) {
     UnloadWallet(wallet);
     if (!LoadWallet(wallet)) return Fail("error: approved, but the wallet would not load.");
     AfterConnectRefresh(wallet);
-    LogLine("Connected to Satchel wallet " + WalletDisplayName(BoundWalletId()) + "\n");
+    platform::LogLine("Connected to Satchel wallet " + WalletDisplayName(BoundWalletId()) + "\n");
     return "success";
 }
 
@@ -127,8 +127,8 @@ std::string UnbindSatchel() {
     std::lock_guard<std::mutex> lock(WalletMutex());
     if (AppBindingInitialized()) RemoveBinding();
     UnloadWallet(ProcessWallet());
-    SendEvent("status");
-    LogLine("This app is no longer connected to a Satchel wallet.\n");
+    platform::SendEvent("status");
+    platform::LogLine("This app is no longer connected to a Satchel wallet.\n");
     return "success";
 }
 

@@ -9,9 +9,9 @@
 #include "config/config.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sinks.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/registry.h"
-#include "wallet/pairing/sinks.h"
 #include "wallet/wallet_file.h"
 
 namespace wallet::pairing {
@@ -176,14 +176,14 @@ void RefreshPaymailName(WalletState& wallet, bool announce) {
     NameWalletAfterPaymail(wallet, wallet.boundWalletId);
     if (!fromRegistry) return;
     SaveWallet(wallet);
-    if (announce) SendEvent("paymail", {PaymailAddress(wallet)});
+    if (announce) platform::SendEvent("paymail", {PaymailAddress(wallet)});
 }
 
 void AfterConnectRefresh(WalletState& wallet) {
     RereadWalletMembers(wallet);
     RefreshPaymailName(wallet, true);
     if (!wallet.identityPublicKey.empty()) SyncAvatars(wallet);
-    SendEvent("paymail", {PaymailAddress(wallet)});
+    platform::SendEvent("paymail", {PaymailAddress(wallet)});
 }
 
 }  // namespace wallet::pairing

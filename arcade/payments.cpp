@@ -1,4 +1,4 @@
-#include "wallet/pairing/arcade_payments.h"
+#include "arcade/payments.h"
 
 #include <initializer_list>
 #include <mutex>
@@ -14,7 +14,7 @@
 #include "wallet/script.h"
 #include "wallet/wallet_state.h"
 
-namespace wallet::pairing {
+namespace arcade {
 namespace {
 
 constexpr int64_t kHouseShare = 2000;
@@ -34,33 +34,33 @@ struct Payee {
 // The outputs to `payees` in order, then a data output when `payload` is
 // given; or the first payee's line whose address does not decode.
 std::string PayInOrder(std::initializer_list<Payee> payees, const std::string* payload = nullptr) {
-    std::unique_lock<std::mutex> lock(WalletMutex());
-    std::vector<TxOutput> outputs;
+    std::unique_lock<std::mutex> lock(wallet::WalletMutex());
+    std::vector<wallet::TxOutput> outputs;
     for (const Payee& payee : payees) {
-        const std::optional<base::Hash160> hash = DecodeAddress(payee.address);
+        const std::optional<base::Hash160> hash = wallet::DecodeAddress(payee.address);
         if (!hash) return payee.decodeFailure;
-        outputs.push_back({payee.amount, P2pkhLockingScript(*hash)});
+        outputs.push_back({payee.amount, wallet::P2pkhLockingScript(*hash)});
     }
-    if (payload) outputs.push_back({0, DataOutputScript(base::Bytes(payload->begin(), payload->end()))});
-    return PayOutputs(lock, outputs);
+    if (payload) outputs.push_back({0, wallet::DataOutputScript(base::Bytes(payload->begin(), payload->end()))});
+    return wallet::PayOutputs(lock, outputs);
 }
 
 }  // namespace
 
 std::string PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress) {
-    if (!IsSatchelConnected()) return kNotConnected;
+    if (!wallet::pairing::IsSatchelConnected()) return kNotConnected;
     return PayInOrder({{houseAddress, kHouseShare, "error: arcade house address decode failed."},
                        {potAddress, kPotShare, "error: arcade pot address decode failed."}});
 }
 
 std::string PayScoreRecord(const std::string& oracleAddress, const std::string& payload) {
-    if (!IsSatchelConnected()) return kNotConnected;
+    if (!wallet::pairing::IsSatchelConnected()) return kNotConnected;
     if (payload.empty()) return "error: empty arcade score payload.";
     return PayInOrder({{oracleAddress, kMarker, "error: arcade oracle decode failed."}}, &payload);
 }
 
 std::string PayReportFee(const std::string& payload) {
-    if (!IsSatchelConnected()) return kNotConnected;
+    if (!wallet::pairing::IsSatchelConnected()) return kNotConnected;
     if (payload.empty()) return "error: empty report payload.";
     const config::Config& config = config::GetConfig();
     return PayInOrder({{config.reportFeeAddress, kReportFee, "error: report fee address decode failed."},
@@ -68,4 +68,4 @@ std::string PayReportFee(const std::string& payload) {
                       &payload);
 }
 
-}  // namespace wallet::pairing
+}  // namespace arcade

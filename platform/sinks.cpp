@@ -1,9 +1,9 @@
-#include "sinks.h"
+#include "platform/sinks.h"
 
 #include <mutex>
 #include <vector>
 
-namespace wallet::pairing {
+namespace platform {
 namespace {
 
 struct Sinks {
@@ -56,4 +56,4 @@ void SendEvent(const std::string& kind, std::initializer_list<std::string> field
     if (sink) sink(BuildEvent(kind, fields));
 }
 
-}  // namespace wallet::pairing
+}  // namespace platform

@@ -1,4 +1,4 @@
-// Where the wallet code reports progress: a log sink for status lines and an
+// Where the libraries report progress: a log sink for status lines and an
 // event sink for tagged events. Both are optional and process-wide; the game
 // installs only the log sink.
 #pragma once
@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace wallet::pairing {
+namespace platform {
 
 using LogSink = std::function<void(const std::string& line)>;
 using EventSink = std::function<void(const std::string& event)>;
@@ -22,4 +22,4 @@ void LogLine(const std::string& line);
 std::string BuildEvent(const std::string& kind, std::initializer_list<std::string> fields = {});
 void SendEvent(const std::string& kind, std::initializer_list<std::string> fields = {});
 
-}  // namespace wallet::pairing
+}  // namespace platform

@@ -7,11 +7,11 @@
 
 #include <string>
 
-namespace wallet::pairing {
+namespace arcade {
 
 std::string PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress);
 std::string PayScoreRecord(const std::string& oracleAddress, const std::string& payload);
 // The fee and report oracle addresses come from the network profile.
 std::string PayReportFee(const std::string& payload);
 
-}  // namespace wallet::pairing
+}  // namespace arcade
