@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/texts.h"
 #include "arcade/identity_check.h"
+#include "base/result.h"
 #include "config/config.h"
 
 namespace app {
@@ -64,12 +65,12 @@ void RecordClicked(MainWindow& w) {
     // Signing checks the signature against the platform's directory on the
     // UI thread; the status line says so while it runs.
     ShowStatusNow(w, text::kStatusSigningScore);
-    const arcade::SignedRecord record = s.signScore(run.pendingScore, run.enterTxid, run.tape);
-    if (!record.ok) return w.SetStatus(record.error.empty() ? arcade::kScoreSignFailed : record.error);
+    const base::Result<std::string> record = s.signScore(run.pendingScore, run.enterTxid, run.tape);
+    if (!record.ok()) return w.SetStatus(record.message().empty() ? arcade::kScoreSignFailed : record.message());
 
     w.SetWorking(true);
     w.SetStatus(text::kStatusRecordingScore);
-    std::thread([serial = w.Serial(), pay = s.payScore, payload = record.payload] {
+    std::thread([serial = w.Serial(), pay = s.payScore, payload = *record] {
         PostPaymentDone(serial, PaymentKind::ScoreRecord, pay(payload));
     }).detach();
 }

@@ -18,6 +18,7 @@
 #include "app/settings_window.h"
 #include "app/texts.h"
 #include "arcade/update_check.h"
+#include "base/result.h"
 #include "config/config.h"
 
 namespace app {
@@ -253,22 +254,22 @@ void MainWindow::BringForward() {
 
 void MainWindow::SetStatus(const std::string& text) { labels_[kStatusLine]->setText(QString::fromStdString(text)); }
 
-void MainWindow::OnConnectDone(const std::optional<std::string>& reply) {
+void MainWindow::OnConnectDone(const base::Result<void>& result) {
     SetWorking(false);
     RefreshWalletLines();
-    if (reply && IsSuccessReply(*reply)) {
+    if (result.ok()) {
         SetStatus(text::kStatusConnected);
         StartPotLookup();
         return;
     }
-    SetStatus(reply ? *reply : text::kStatusConnectFailed);
+    SetStatus(result.message().empty() ? text::kStatusConnectFailed : "error: " + result.message());
 }
 
-void MainWindow::OnPaymentDone(PaymentKind kind, const std::optional<std::string>& reply) {
+void MainWindow::OnPaymentDone(PaymentKind kind, const wallet::PaymentResult& result) {
     SetWorking(false);
     RefreshWalletLines();
-    if (reply && IsSuccessReply(*reply)) {
-        const std::string txid = ExtractTxid(*reply);
+    if (result.paid()) {
+        const std::string& txid = result.txid;
         if (kind == PaymentKind::Enter) {
             driver_.enterTxid = txid;
             StartRun();
@@ -287,7 +288,7 @@ void MainWindow::OnPaymentDone(PaymentKind kind, const std::optional<std::string
             LoadWeeklyBoard(*this);
         }
     } else {
-        SetStatus(reply ? *reply : text::kStatusPayFailed);
+        SetStatus(result.detail.empty() ? text::kStatusPayFailed : wallet::PaymentLine(result));
     }
     StartPotLookup();
 }

@@ -18,6 +18,7 @@
 #include "app/playfield_widget.h"
 #include "app/shell_context.h"
 #include "app/weekly_board.h"
+#include "base/result.h"
 #include "game/renderer.h"
 #include "game/run_driver.h"
 
@@ -51,8 +52,8 @@ public:
     game::RunDriver& Driver() { return driver_; }
 
     // Worker results.
-    void OnConnectDone(const std::optional<std::string>& reply);
-    void OnPaymentDone(PaymentKind kind, const std::optional<std::string>& reply);
+    void OnConnectDone(const base::Result<void>& result);
+    void OnPaymentDone(PaymentKind kind, const wallet::PaymentResult& result);
     void OnPotDone(const std::optional<PotAnswer>& pot);
     void OnBalanceDone(BalanceAnswer balance);
     void OnUpdateDone(std::optional<int32_t> latestBuild);

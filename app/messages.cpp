@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/weekly_board.h"
+#include "base/result.h"
 
 namespace app {
 namespace {
@@ -60,8 +61,8 @@ void PostToMainWindow(uint64_t serial, std::function<void(MainWindow&)> handler)
         Qt::QueuedConnection);
 }
 
-void PostConnectDone(uint64_t serial, std::optional<std::string> reply) {
-    PostToMainWindow(serial, [reply = std::move(reply)](MainWindow& w) { w.OnConnectDone(reply); });
+void PostConnectDone(uint64_t serial, base::Result<void> result) {
+    PostToMainWindow(serial, [result = std::move(result)](MainWindow& w) { w.OnConnectDone(result); });
 }
 
 void PostLogText(std::string text) {
@@ -70,8 +71,8 @@ void PostLogText(std::string text) {
     PostToMainWindow(0, [text = std::move(text)](MainWindow& w) { w.SetStatus(text); });
 }
 
-void PostPaymentDone(uint64_t serial, PaymentKind kind, std::optional<std::string> reply) {
-    PostToMainWindow(serial, [kind, reply = std::move(reply)](MainWindow& w) { w.OnPaymentDone(kind, reply); });
+void PostPaymentDone(uint64_t serial, PaymentKind kind, wallet::PaymentResult result) {
+    PostToMainWindow(serial, [kind, result = std::move(result)](MainWindow& w) { w.OnPaymentDone(kind, result); });
 }
 
 void PostPotDone(uint64_t serial, std::optional<PotAnswer> pot) {

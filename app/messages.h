@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/wallet_bridge.h"
+#include "base/result.h"
 
 namespace app {
 
@@ -29,9 +30,9 @@ MainWindow* LiveMainWindow();
 // Queues `handler` to run on the UI thread with the window of `serial`.
 void PostToMainWindow(uint64_t serial, std::function<void(MainWindow&)> handler);
 
-void PostConnectDone(uint64_t serial, std::optional<std::string> reply);
+void PostConnectDone(uint64_t serial, base::Result<void> result);
 void PostLogText(std::string text);
-void PostPaymentDone(uint64_t serial, PaymentKind kind, std::optional<std::string> reply);
+void PostPaymentDone(uint64_t serial, PaymentKind kind, wallet::PaymentResult result);
 void PostPotDone(uint64_t serial, std::optional<PotAnswer> pot);
 void PostBalanceDone(uint64_t serial, BalanceAnswer balance);
 void PostUpdateDone(uint64_t serial, std::optional<int32_t> latestBuild);

@@ -42,17 +42,6 @@ std::string PotLineText(int64_t potSats, const std::string& potError) {
     return text::kPotNone;
 }
 
-std::string ExtractTxid(std::string_view reply) {
-    size_t run = 0;
-    for (size_t i = 0; i < reply.size(); ++i) {
-        run = std::isxdigit(static_cast<unsigned char>(reply[i])) ? run + 1 : 0;
-        if (run == 64) return std::string(reply.substr(i + 1 - 64, 64));
-    }
-    return {};
-}
-
-bool IsSuccessReply(std::string_view reply) { return reply.substr(0, 7) == "success"; }
-
 game::Rgb BlendColour(game::Rgb a, game::Rgb b, int t) {
     auto mix = [t](int x, int y) { return static_cast<uint8_t>(std::clamp((x * (255 - t) + y * t) / 255, 0, 255)); };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};

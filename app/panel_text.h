@@ -30,10 +30,6 @@ std::string BalanceAnswerText(bool ok, int64_t satoshis);
 // The pot line for the last lookup (-1: none or failed).
 std::string PotLineText(int64_t potSats, const std::string& potError);
 
-// The first run of 64 hex digits in a reply line; empty when there is none.
-std::string ExtractTxid(std::string_view reply);
-bool IsSuccessReply(std::string_view reply);
-
 // Per channel (a * (255 - t) + b * t) / 255, clamped to 0..255.
 game::Rgb BlendColour(game::Rgb a, game::Rgb b, int t);
 

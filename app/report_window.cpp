@@ -11,6 +11,7 @@
 #include "app/texts.h"
 #include "app/window_art.h"
 #include "arcade/report.h"
+#include "base/result.h"
 #include "config/config.h"
 
 namespace app {
@@ -94,15 +95,15 @@ void SendReportClicked(MainWindow& w, QWidget* window, const QString& field) {
     // both on the UI thread; the status line says so while they run.
     const QString before = w.Label(kStatusLine)->text();
     ShowStatusNow(w, kSigningReport);
-    const arcade::ReportPayload report = s.signReport(*text);
-    if (!report.ok) {
+    const base::Result<std::string> report = s.signReport(*text);
+    if (!report.ok()) {
         w.SetStatus(before.toStdString());
-        QMessageBox::warning(window, arcade::kReportTitle, QString::fromStdString(report.error));
+        QMessageBox::warning(window, arcade::kReportTitle, QString::fromStdString(report.message()));
         return;
     }
     w.SetWorking(true);
     w.SetStatus(arcade::kReportSending);
-    std::thread([serial = w.Serial(), pay = s.payReport, payload = report.payload] {
+    std::thread([serial = w.Serial(), pay = s.payReport, payload = *report] {
         PostPaymentDone(serial, PaymentKind::Report, pay(payload));
     }).detach();
 }

@@ -1,6 +1,7 @@
 #include "wallet_bridge.h"
 
 #include <chrono>
+#include <ctime>
 #include <mutex>
 
 #include "arcade/avatars.h"
@@ -85,15 +86,23 @@ ShellServices ProgramServices() {
         const config::Config& config = config::GetConfig();
         return arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
     };
-    s.signScore = arcade::PrepareScoreRecord;
+    s.signScore = [](int64_t score, const std::string& enterTxid, const game::InputTape& tape) {
+        return arcade::PrepareScoreRecord(score, enterTxid, tape, arcade::CurrentRecordWriter());
+    };
     s.payScore = [](const std::string& payload) {
         return arcade::PayScoreRecord(config::GetConfig().oracleAddress, payload);
     };
-    s.signReport = arcade::EncryptAndSignReport;
+    s.signReport = [](const std::string& text) {
+        return arcade::EncryptAndSignReport(text, arcade::CurrentRecordWriter());
+    };
     s.payReport = arcade::PayReportFee;
     s.loadBoard = [](const arcade::BoardRunState& run) {
+        arcade::BoardRunState withPlayer = run;
+        const ScoreOwner player = ReadScoreOwner();
+        withPlayer.playerPaymail = player.paymail;
+        withPlayer.playerAddress = player.address;
         BoardLoad load;
-        load.board = arcade::BuildWeeklyBoard(run);
+        load.board = arcade::BuildWeeklyBoard(withPlayer, {.now = static_cast<int64_t>(std::time(nullptr))});
         // Loads never overlap, so the bytes taken here are this load's.
         load.avatars = arcade::AvatarBytes();
         return load;

@@ -15,6 +15,8 @@
 #include "arcade/board.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
+#include "base/result.h"
+#include "wallet/pay.h"
 
 namespace app {
 
@@ -46,19 +48,19 @@ struct ShellServices {
     std::function<int64_t()> unixNow;                          // seconds
 
     // The wallet flows. The UI-thread steps block while they run.
-    std::function<bool()> isConnected;          // UI thread: a bound wallet that loads
-    std::function<std::string()> currentAlias;  // UI thread: the paymail alias, brought up to date
-    std::function<bool()> identityFrozen;       // UI thread: the platform's word on the identity
-    std::function<std::string()> connect;       // connect worker: the handshake's reply line
-    std::function<std::string()> payEntry;      // enter worker: the entry payment's reply line
+    std::function<bool()> isConnected;                // UI thread: a bound wallet that loads
+    std::function<std::string()> currentAlias;        // UI thread: the paymail alias, brought up to date
+    std::function<bool()> identityFrozen;             // UI thread: the platform's word on the identity
+    std::function<base::Result<void>()> connect;      // connect worker: the handshake
+    std::function<wallet::PaymentResult()> payEntry;  // enter worker: the entry payment
     // UI thread: the finished run's score record, signed and checked.
-    std::function<arcade::SignedRecord(int64_t score, const std::string& enterTxid, const game::InputTape& tape)>
+    std::function<base::Result<std::string>(int64_t score, const std::string& enterTxid, const game::InputTape& tape)>
         signScore;
-    std::function<std::string(const std::string& payload)> payScore;  // record worker
+    std::function<wallet::PaymentResult(const std::string& payload)> payScore;  // record worker
     // UI thread: the report's record, encrypted to the operator and signed.
-    std::function<arcade::ReportPayload(const std::string& text)> signReport;
-    std::function<std::string(const std::string& payload)> payReport;      // report worker
-    std::function<BoardLoad(const arcade::BoardRunState& run)> loadBoard;  // board worker
+    std::function<base::Result<std::string>(const std::string& text)> signReport;
+    std::function<wallet::PaymentResult(const std::string& payload)> payReport;  // report worker
+    std::function<BoardLoad(const arcade::BoardRunState& run)> loadBoard;        // board worker
 };
 
 // The bound wallet for the panel: its address and paymail, and the balance

@@ -1,9 +1,7 @@
 #include "arcade/board.h"
 
 #include <algorithm>
-#include <ctime>
 #include <map>
-#include <mutex>
 
 #include "arcade/avatars.h"
 #include "arcade/board_cache.h"
@@ -16,7 +14,6 @@
 #include "relay/fields.h"
 #include "relay/identity_directory.h"
 #include "relay/record.h"
-#include "wallet/wallet_file.h"
 
 namespace arcade {
 namespace {
@@ -163,11 +160,6 @@ int64_t CurrentRunScore(const BoardRunState& run) {
     return run.pendingScore;
 }
 
-wallet::WalletSummary ConnectedWallet() {
-    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
-    return wallet::WalletInfo(wallet::ProcessWallet());
-}
-
 struct BestCandidate {
     std::string txid, payAddr, paymail;
     int64_t score = 0, ts = 0;
@@ -205,7 +197,7 @@ bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options) {
     board.entries.clear();
     board.best = {};
     board.hasBest = false;
-    const int64_t now = options.now != 0 ? options.now : static_cast<int64_t>(std::time(nullptr));
+    const int64_t now = options.now;
     const int64_t weekStart = WeekStart(now);
     board.weekKey = WeekKey(weekStart);
 
@@ -250,10 +242,7 @@ void MergeLocalScores(WeeklyBoard& board, const BoardRunState& run, int64_t week
         }
     }
     const int64_t score = CurrentRunScore(run);
-    if (score >= 1) {
-        const wallet::WalletSummary wallet = ConnectedWallet();
-        Merge(board.entries, wallet.paymail, wallet.address, score, run.recordTxid);
-    }
+    if (score >= 1) Merge(board.entries, run.playerPaymail, run.playerAddress, score, run.recordTxid);
     SortAndCut(board.entries);
 }
 
@@ -264,18 +253,13 @@ void MergeLocalBest(WeeklyBoard& board, const BoardRunState& run) {
             if (item.is_object()) Consider(board, CandidateFrom(item));
     }
     const int64_t score = CurrentRunScore(run);
-    if (score > 0) {
-        const wallet::WalletSummary wallet = ConnectedWallet();
-        Consider(board, {run.recordTxid, wallet.address, wallet.paymail, score, 0});
-    }
+    if (score > 0) Consider(board, {run.recordTxid, run.playerAddress, run.playerPaymail, score, 0});
 }
 
 WeeklyBoard BuildWeeklyBoard(const BoardRunState& run, const BoardLoadOptions& options) {
-    BoardLoadOptions fixed = options;
-    if (fixed.now == 0) fixed.now = static_cast<int64_t>(std::time(nullptr));
     WeeklyBoard board;
-    CollectWeeklyScores(board, fixed);
-    MergeLocalScores(board, run, WeekStart(fixed.now));
+    CollectWeeklyScores(board, options);
+    MergeLocalScores(board, run, WeekStart(options.now));
     MergeLocalBest(board, run);
     std::vector<BoardEntry> avatars = board.entries;
     if (board.hasBest) avatars.push_back(board.best);

@@ -53,28 +53,31 @@ struct BoardRunState {
     std::string recordTxid;     // empty until the score record has succeeded
     nlohmann::json weekScores;  // the UI state's "week_scores"
     nlohmann::json bestEver;    // the UI state's "best_ever"
+    // The connected wallet's paymail and receive address: the current run's
+    // score is shown under them.
+    std::string playerPaymail, playerAddress;
 };
 
 struct BoardLoadOptions {
     int fetchThreads = kBoardFetchThreads;  // 1: one transaction after another
     bool useCache = true;                   // read and update the board cache file
-    int64_t now = 0;                        // Unix seconds; 0: the clock
+    int64_t now = 0;                        // Unix seconds: the week is the one of this moment
 };
 
 // Higher score first; between equal scores the later ts first.
 bool BoardOrder(const BoardEntry& a, const BoardEntry& b);
 
 // Fills entries, best, hasBest, weekKey and message from the chain; returns hasBest.
-bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options = {});
+bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options);
 
 // The player's scores of this week from the UI state, and the current run's
-// score, with the connected wallet's paymail and address; board order, first 20.
+// score under the player's paymail and address; board order, first 20.
 void MergeLocalScores(WeeklyBoard& board, const BoardRunState& run, int64_t weekStart);
 // The best ever from the UI state's best_ever, every week_scores element and
 // the current run.
 void MergeLocalBest(WeeklyBoard& board, const BoardRunState& run);
 
 // A whole load as the board worker makes it: collect, both merges, avatars.
-WeeklyBoard BuildWeeklyBoard(const BoardRunState& run, const BoardLoadOptions& options = {});
+WeeklyBoard BuildWeeklyBoard(const BoardRunState& run, const BoardLoadOptions& options);
 
 }  // namespace arcade

@@ -23,7 +23,7 @@ constexpr int64_t kMarker = 1;
 constexpr int64_t kReportFee = 1000;
 
 constexpr const char* kNotConnected =
-    "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.";
+    "Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.";
 
 struct Payee {
     const std::string& address;
@@ -31,14 +31,16 @@ struct Payee {
     const char* decodeFailure;
 };
 
+wallet::PaymentResult Refuse(const char* why) { return wallet::NotPaid(wallet::PaymentStatus::Refused, why); }
+
 // The outputs to `payees` in order, then a data output when `payload` is
-// given; or the first payee's line whose address does not decode.
-std::string PayInOrder(std::initializer_list<Payee> payees, const std::string* payload = nullptr) {
+// given; or a refusal naming the first payee whose address does not decode.
+wallet::PaymentResult PayInOrder(std::initializer_list<Payee> payees, const std::string* payload = nullptr) {
     std::unique_lock<std::mutex> lock(wallet::WalletMutex());
     std::vector<wallet::TxOutput> outputs;
     for (const Payee& payee : payees) {
         const std::optional<base::Hash160> hash = wallet::DecodeAddress(payee.address);
-        if (!hash) return payee.decodeFailure;
+        if (!hash) return Refuse(payee.decodeFailure);
         outputs.push_back({payee.amount, wallet::P2pkhLockingScript(*hash)});
     }
     if (payload) outputs.push_back({0, wallet::DataOutputScript(base::Bytes(payload->begin(), payload->end()))});
@@ -47,24 +49,24 @@ std::string PayInOrder(std::initializer_list<Payee> payees, const std::string* p
 
 }  // namespace
 
-std::string PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress) {
-    if (!wallet::pairing::IsSatchelConnected()) return kNotConnected;
-    return PayInOrder({{houseAddress, kHouseShare, "error: arcade house address decode failed."},
-                       {potAddress, kPotShare, "error: arcade pot address decode failed."}});
+wallet::PaymentResult PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress) {
+    if (!wallet::pairing::IsSatchelConnected()) return Refuse(kNotConnected);
+    return PayInOrder({{houseAddress, kHouseShare, "arcade house address decode failed."},
+                       {potAddress, kPotShare, "arcade pot address decode failed."}});
 }
 
-std::string PayScoreRecord(const std::string& oracleAddress, const std::string& payload) {
-    if (!wallet::pairing::IsSatchelConnected()) return kNotConnected;
-    if (payload.empty()) return "error: empty arcade score payload.";
-    return PayInOrder({{oracleAddress, kMarker, "error: arcade oracle decode failed."}}, &payload);
+wallet::PaymentResult PayScoreRecord(const std::string& oracleAddress, const std::string& payload) {
+    if (!wallet::pairing::IsSatchelConnected()) return Refuse(kNotConnected);
+    if (payload.empty()) return Refuse("empty arcade score payload.");
+    return PayInOrder({{oracleAddress, kMarker, "arcade oracle decode failed."}}, &payload);
 }
 
-std::string PayReportFee(const std::string& payload) {
-    if (!wallet::pairing::IsSatchelConnected()) return kNotConnected;
-    if (payload.empty()) return "error: empty report payload.";
+wallet::PaymentResult PayReportFee(const std::string& payload) {
+    if (!wallet::pairing::IsSatchelConnected()) return Refuse(kNotConnected);
+    if (payload.empty()) return Refuse("empty report payload.");
     const config::Config& config = config::GetConfig();
-    return PayInOrder({{config.reportFeeAddress, kReportFee, "error: report fee address decode failed."},
-                       {config.reportOracleAddress, kMarker, "error: report oracle decode failed."}},
+    return PayInOrder({{config.reportFeeAddress, kReportFee, "report fee address decode failed."},
+                       {config.reportOracleAddress, kMarker, "report oracle decode failed."}},
                       &payload);
 }
 

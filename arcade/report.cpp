@@ -1,9 +1,9 @@
 #include "arcade/report.h"
 
 #include <array>
-#include <ctime>
 
 #include "arcade/score_record.h"
+#include "base/result.h"
 #include "config/config.h"
 #include "relay/canonical.h"
 #include "relay/direct_message.h"
@@ -11,37 +11,31 @@
 
 namespace arcade {
 
-ReportPayload EncryptAndSignReport(const std::string& text) {
+base::Result<std::string> EncryptAndSignReport(const std::string& text, const RecordWriter& writer) {
     const config::Config& config = config::GetConfig();
-    const std::string alias = relay::CurrentAlias();
     nlohmann::json record;
     record["protocol"] = relay::kProtocol;
     record["type"] = "report";
     record["app"] = "Wyrmstrike";
-    record["handle"] = alias;
+    record["handle"] = writer.alias;
     record["to_handle"] = config.operatorHandle;
     record["location"] = "arcade";
     record["game"] = kGameName;
-    record["ts"] = static_cast<int64_t>(std::time(nullptr));
+    record["ts"] = writer.now;
 
-    ReportPayload out;
     std::array<std::string, relay::kMaxMessageParts> parts;
     parts[0] = text;
-    if (!relay::EncryptDirectMessage(parts, alias, config.operatorHandle, record, &out.error)) {
-        if (out.error.empty()) out.error = kReportEncryptFailed;
-        return out;
-    }
-    if (!relay::SignRecord(record, &out.error)) {
-        if (out.error.empty()) out.error = kReportSignFailed;
-        return out;
-    }
-    out.payload = relay::SerializeRecord(record);
-    if (out.payload.empty()) {
-        out.error = kReportSignFailed;
-        return out;
-    }
-    out.ok = true;
-    return out;
+    const base::Result<void> encrypted =
+        relay::EncryptDirectMessage(parts, writer.alias, config.operatorHandle, record);
+    if (!encrypted.ok())
+        return base::Fail(encrypted.kind(), encrypted.message().empty() ? kReportEncryptFailed : encrypted.message());
+    const base::Result<void> signedRecord = relay::SignRecord(record);
+    if (!signedRecord.ok())
+        return base::Fail(signedRecord.kind(),
+                          signedRecord.message().empty() ? kReportSignFailed : signedRecord.message());
+    const std::string payload = relay::SerializeRecord(record);
+    if (payload.empty()) return base::Fail(base::ErrorKind::Failed, kReportSignFailed);
+    return payload;
 }
 
 }  // namespace arcade

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "arcade/record_writer.h"
+#include "base/result.h"
+
 namespace arcade {
 
 inline constexpr const char* kReportTitle = "Report";
@@ -13,15 +16,10 @@ inline constexpr const char* kReportSignFailed = "Could not sign the report.";
 inline constexpr const char* kReportSending = "Sending report in Satchel...";
 inline constexpr const char* kReportSent = "Report sent. ";
 
-struct ReportPayload {
-    bool ok = false;
-    std::string error;    // the message box text when !ok
-    std::string payload;  // the compact record to pay for
-};
-
-// The record of a report (`text`: trimmed UTF-8, at most 2000 bytes), its
-// text encrypted to the operator and signed. Nothing is paid here: the fee is
+// The record of a report by `writer` (`text`: trimmed UTF-8, at most 2000
+// bytes), its text encrypted to the operator and signed: the compact record to
+// pay for, or the message box text. Nothing is paid here: the fee is
 // PayReportFee's.
-ReportPayload EncryptAndSignReport(const std::string& text);
+base::Result<std::string> EncryptAndSignReport(const std::string& text, const RecordWriter& writer);
 
 }  // namespace arcade

@@ -1,14 +1,11 @@
 #include "arcade/score_record.h"
 
-#include <ctime>
-#include <mutex>
-
 #include "arcade/week.h"
 #include "base/bytes.h"
+#include "base/result.h"
 #include "relay/canonical.h"
 #include "relay/data_push.h"
 #include "relay/record.h"
-#include "wallet/wallet_file.h"
 
 namespace arcade {
 namespace {
@@ -16,12 +13,6 @@ namespace {
 // The longest tape, in hex, must fit the largest record a reader accepts.
 static_assert(relay::kMaxRecordBytes >=
               2 * (game::kTapeHeaderBytes + game::kTapeEntryBytes * game::kMaxTapeEntries) + 4096);
-
-std::string ReceiveAddress() {
-    std::lock_guard<std::mutex> lock(wallet::WalletMutex());
-    wallet::WalletState& wallet = wallet::ProcessWallet();
-    return wallet::LoadWallet(wallet) ? wallet.receiveAddress : std::string();
-}
 
 }  // namespace
 
@@ -42,32 +33,27 @@ nlohmann::json BuildScoreRecord(const ScoreRecordFields& f) {
     return record;
 }
 
-SignedRecord PrepareScoreRecord(int64_t score, const std::string& enterTxid, const game::InputTape& tape) {
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+base::Result<std::string> PrepareScoreRecord(int64_t score, const std::string& enterTxid, const game::InputTape& tape,
+                                             const RecordWriter& writer) {
     ScoreRecordFields fields;
-    fields.handle = relay::CurrentAlias();
+    fields.handle = writer.alias;
     fields.score = score;
-    fields.week = WeekStart(now);
+    fields.week = WeekStart(writer.now);
     fields.entry = enterTxid;
-    fields.payAddr = ReceiveAddress();
+    fields.payAddr = writer.payAddr;
     fields.tapeHex = base::HexEncode(game::SerializeTape(tape));
-    fields.ts = now;
+    fields.ts = writer.now;
     nlohmann::json record = BuildScoreRecord(fields);
 
-    SignedRecord out;
-    if (!relay::SignRecord(record, &out.error)) {
-        if (out.error.empty()) out.error = kScoreSignFailed;
-        return out;
-    }
-    out.payload = relay::SerializeRecord(record);
+    const base::Result<void> signedRecord = relay::SignRecord(record);
+    if (!signedRecord.ok())
+        return base::Fail(signedRecord.kind(),
+                          signedRecord.message().empty() ? kScoreSignFailed : signedRecord.message());
+    const std::string payload = relay::SerializeRecord(record);
     // A record the board could not read back must not be paid for.
-    if (out.payload.empty() || out.payload.size() > relay::kMaxRecordBytes) {
-        out.payload.clear();
-        out.error = kScoreSignFailed;
-        return out;
-    }
-    out.ok = true;
-    return out;
+    if (payload.empty() || payload.size() > relay::kMaxRecordBytes)
+        return base::Fail(base::ErrorKind::Failed, kScoreSignFailed);
+    return payload;
 }
 
 }  // namespace arcade

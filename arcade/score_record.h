@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "arcade/record_writer.h"
+#include "base/result.h"
 #include "game/tape.h"
 
 namespace arcade {
@@ -27,15 +29,10 @@ struct ScoreRecordFields {
 // The record before signing, with "tape_hash" computed from the tape.
 nlohmann::json BuildScoreRecord(const ScoreRecordFields& fields);
 
-struct SignedRecord {
-    bool ok = false;
-    std::string error;    // what to show when !ok
-    std::string payload;  // the compact record text to pay for
-};
-
-// Builds the record of a finished run from the connected wallet's alias and
-// receive address and the clock, then signs and checks it (SignRecord). The
-// error is the signer's text, or kScoreSignFailed when it gave none.
-SignedRecord PrepareScoreRecord(int64_t score, const std::string& enterTxid, const game::InputTape& tape);
+// Builds the record of a finished run written by `writer`, signs and checks
+// it (SignRecord) and answers the compact record text to pay for. The error is
+// the signer's text, or kScoreSignFailed when it gave none.
+base::Result<std::string> PrepareScoreRecord(int64_t score, const std::string& enterTxid, const game::InputTape& tape,
+                                             const RecordWriter& writer);
 
 }  // namespace arcade

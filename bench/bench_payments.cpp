@@ -12,6 +12,7 @@
 
 #include "arcade/payments.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "config/config.h"
 #include "net/http_global.h"
 #include "tests/integration/devnet_harness.h"
@@ -57,9 +58,9 @@ void BM_EntryPaymentOnDevnet(benchmark::State& state) {
             wallet::ProcessWallet().utxoCache.clear();
         }
         state.ResumeTiming();
-        const std::string line = arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
+        const wallet::PaymentResult paid = arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
         state.PauseTiming();
-        if (line.rfind("success: ", 0) != 0) Fail(line);
+        if (!paid.paid()) Fail(wallet::PaymentLine(paid));
         wallet::WaitForBackgroundPosts(std::chrono::seconds(20));
         devnet.Post("/devnet/mine", std::string("{}"));  // keeps the address's mempool history short
         state.ResumeTiming();
@@ -98,8 +99,8 @@ void BM_GatherAndBuild200Addresses2000Coins(benchmark::State& state) {
         std::vector<wallet::SpendInput> coins = wallet::GatherSpendableCoins(wallet);
         offered = coins.size();
         std::vector<wallet::TxOutput> outputs;
-        const wallet::BuildResult built = wallet::BuildTransaction(coins, outputs, change, entry);
-        if (!built.ok) Fail(built.error);
+        const base::Result<int64_t> fee = wallet::BuildTransaction(coins, outputs, change, entry);
+        if (!fee.ok()) Fail(fee.message());
         chosen = coins.size();
         for (wallet::SpendInput& c : coins) wallet::WipeString(c.privateKey);
     }

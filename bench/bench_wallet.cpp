@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "wallet/keys.h"
 #include "wallet/mnemonic.h"
 #include "wallet/script.h"
@@ -76,8 +77,8 @@ void BM_BuildTransaction1000Coins(benchmark::State& state) {
         std::vector<wallet::SpendInput> coins = candidates;
         std::vector<wallet::TxOutput> outputs;
         state.ResumeTiming();
-        const wallet::BuildResult r = wallet::BuildTransaction(coins, outputs, change, requested);
-        if (!r.ok) state.SkipWithError(r.error.c_str());
+        const base::Result<int64_t> fee = wallet::BuildTransaction(coins, outputs, change, requested);
+        if (!fee.ok()) state.SkipWithError(fee.message().c_str());
         chosen = coins.size();
     }
     state.counters["chosen"] = static_cast<double>(chosen);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "args.h"
+#include "base/result.h"
 #include "commands.h"
 #include "platform/process.h"
 #include "platform/sinks.h"
@@ -15,23 +16,30 @@ namespace {
 constexpr const char* kAppName = "Wyrmstrike";
 
 // Progress lines of the wallet code go to stderr; the result line to stdout.
-int RunPairing(int argc, const char* what, std::string (*operation)()) {
-    if (argc != 0) return UsageError(std::string(what) + " takes no arguments");
+void StartPairing() {
     platform::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
     wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
-    const std::string result = operation();
-    std::printf("%s\n", result.c_str());
-    return result.rfind("success", 0) == 0 ? 0 : 1;
+}
+
+// "success", or "error: " and why; the exit status says which.
+int ResultLine(const base::Result<void>& result) {
+    std::printf("%s\n", result.ok() ? "success" : ("error: " + result.message()).c_str());
+    return result.ok() ? 0 : 1;
 }
 
 }  // namespace
 
 int CmdConnect(int argc, char**) {
-    return RunPairing(argc, "connect", [] { return wallet::pairing::ConnectSatchel(); });
+    if (argc != 0) return UsageError("connect takes no arguments");
+    StartPairing();
+    return ResultLine(wallet::pairing::ConnectSatchel());
 }
 
 int CmdUnbind(int argc, char**) {
-    return RunPairing(argc, "unbind", [] { return wallet::pairing::UnbindSatchel(); });
+    if (argc != 0) return UsageError("unbind takes no arguments");
+    StartPairing();
+    wallet::pairing::UnbindSatchel();
+    return ResultLine({});
 }
 
 }  // namespace cli

@@ -41,11 +41,11 @@ int CmdEnter(int argc, char**) {
     if (argc != 0) return UsageError("enter takes no arguments");
     StartWalletSession();
     const config::Config& config = config::GetConfig();
-    const std::string result = arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
-    std::printf("%s\n", result.c_str());
+    const wallet::PaymentResult result = arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
+    std::printf("%s\n", wallet::PaymentLine(result).c_str());
     std::fflush(stdout);
     EndWalletSession();
-    return result.rfind("success", 0) == 0 ? 0 : 1;
+    return result.paid() ? 0 : 1;
 }
 
 int CmdStatus(int argc, char**) {

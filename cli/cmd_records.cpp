@@ -16,6 +16,7 @@
 #include "arcade/week.h"
 #include "args.h"
 #include "base/bytes.h"
+#include "base/result.h"
 #include "base/text.h"
 #include "commands.h"
 #include "config/config.h"
@@ -57,13 +58,23 @@ void EndSession() {
     if (wallet::WaitForBackgroundPosts(kRelayWait)) net::CleanupHttpClient();
 }
 
-// Prints the result line; the exit status says whether it is a success.
-int ResultLine(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+// Prints why the command stopped before paying; exits 1.
+int Refusal(const std::string& text) {
+    std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     EndSession();
-    return line.rfind("success", 0) == 0 ? 0 : 1;
+    return 1;
 }
+
+// Prints the payment's result line; the exit status says whether it paid.
+int PaymentOutcome(const wallet::PaymentResult& result) {
+    std::printf("%s\n", wallet::PaymentLine(result).c_str());
+    std::fflush(stdout);
+    EndSession();
+    return result.paid() ? 0 : 1;
+}
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
 Json EntryJson(const arcade::BoardEntry& e) {
     return {{"pubkey", e.pubkey},    {"handle", e.handle}, {"paymail", e.paymail},
@@ -112,20 +123,21 @@ int CmdRecord(int argc, char** argv) {
     }
 
     StartSession();
-    if (!wallet::pairing::IsSatchelConnected() || relay::CurrentAlias().empty()) return ResultLine(kConnectSameSatchel);
+    if (!wallet::pairing::IsSatchelConnected() || relay::CurrentAlias().empty()) return Refusal(kConnectSameSatchel);
     // The score is the replay's: the tape is the run.
     const int64_t score = game::ReplayTape(entry->second, *tape).state.score;
-    const arcade::SignedRecord record = arcade::PrepareScoreRecord(score, entry->second, *tape);
-    if (!record.ok) return ResultLine(record.error);
-    return ResultLine(arcade::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
+    const base::Result<std::string> record =
+        arcade::PrepareScoreRecord(score, entry->second, *tape, arcade::CurrentRecordWriter());
+    if (!record.ok()) return Refusal(record.message());
+    return PaymentOutcome(arcade::PayScoreRecord(config::GetConfig().oracleAddress, *record));
 }
 
 int CmdBoard(int argc, char** argv) {
     if (!ParseCommand(argc, argv, {})) return kUsageExit;
     StartSession();
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const int64_t now = Now();
     arcade::WeeklyBoard board;
-    arcade::CollectWeeklyScores(board, {arcade::kBoardFetchThreads, true, now});
+    arcade::CollectWeeklyScores(board, {.now = now});
     const arcade::BoardRunState local = LocalScores();
     arcade::MergeLocalScores(board, local, arcade::WeekStart(now));
     arcade::MergeLocalBest(board, local);
@@ -149,16 +161,16 @@ int CmdReport(int argc, char** argv) {
     if (trimmed.empty()) return UsageError("report needs --text with the report");
     if (trimmed.size() > kMaxReportBytes) return UsageError("a report is at most 2000 bytes");
     StartSession();
-    const arcade::ReportPayload report = arcade::EncryptAndSignReport(trimmed);
-    if (!report.ok) return ResultLine(report.error);
-    return ResultLine(arcade::PayReportFee(report.payload));
+    const base::Result<std::string> report = arcade::EncryptAndSignReport(trimmed, arcade::CurrentRecordWriter());
+    if (!report.ok()) return Refusal(report.message());
+    return PaymentOutcome(arcade::PayReportFee(*report));
 }
 
 int CmdVerifyBoard(int argc, char** argv) {
     if (!ParseCommand(argc, argv, {})) return kUsageExit;
     StartSession();
     arcade::WeeklyBoard board;
-    arcade::CollectWeeklyScores(board);
+    arcade::CollectWeeklyScores(board, {.now = Now()});
     Json records = Json::array();
     bool allMatch = true;
     for (const arcade::BoardEntry& e : board.entries) {

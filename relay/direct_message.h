@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "base/result.h"
 #include "relay/fields.h"
 
 namespace relay {
@@ -15,9 +16,9 @@ inline constexpr size_t kMaxMessageParts = 8;
 // Adds "pmessage1".."pmessageN" (the parts up to the first empty one),
 // "enc_v" 2, "enc_pub" (the sender's encryption key), "wrap_to" and "wrap_me"
 // to `record`. The recipient's key comes from the local key directory only.
-// On failure *error holds the reason; members already added stay, and the
-// caller discards the record.
-bool EncryptDirectMessage(const std::array<std::string, kMaxMessageParts>& parts, const std::string& senderHandle,
-                          const std::string& recipientHandle, Json& record, std::string* error);
+// On failure members already added stay, and the caller discards the record.
+base::Result<void> EncryptDirectMessage(const std::array<std::string, kMaxMessageParts>& parts,
+                                        const std::string& senderHandle, const std::string& recipientHandle,
+                                        Json& record);
 
 }  // namespace relay

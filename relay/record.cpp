@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/json_members.h"
+#include "base/result.h"
 #include "base/text.h"
 #include "config/config.h"
 #include "relay/canonical.h"
@@ -48,12 +49,9 @@ std::string CurrentAlias() {
     return wallet::pairing::NormalizeAlias(wallet.paymail);
 }
 
-bool SignRecord(Json& record, std::string* error) {
+base::Result<void> SignRecord(Json& record) {
     const std::string alias = CurrentAlias();
-    if (alias.empty()) {
-        *error = "Connect Satchel";
-        return false;
-    }
+    if (alias.empty()) return base::Fail(base::ErrorKind::Refused, "Connect Satchel");
     if (!record.is_object()) record = Json::object();
     if (IsWebType(base::StringMember(record, "type"))) {
         record["handle"] = alias;
@@ -65,15 +63,15 @@ bool SignRecord(Json& record, std::string* error) {
         if (ts == record.end() || !ts->is_number()) record["ts"] = static_cast<int64_t>(std::time(nullptr));
     }
 
-    std::string publicKey, signature;
-    if (!wallet::pairing::IdentitySign(CanonicalMessage(record), &publicKey, &signature, error)) return false;
-    record["pubkey"] = publicKey;
-    record["sig"] = signature;
-    if (!VerifyRecord(record)) {
-        *error = "identity signature did not verify against " + config::GetConfig().platformHost + " PKI";
-        return false;
-    }
-    return true;
+    const base::Result<wallet::pairing::IdentitySignature> signature =
+        wallet::pairing::IdentitySign(CanonicalMessage(record));
+    if (!signature.ok()) return signature.error();
+    record["pubkey"] = signature->publicKeyHex;
+    record["sig"] = signature->signatureBase64;
+    if (!VerifyRecord(record))
+        return base::Fail(base::ErrorKind::Refused,
+                          "identity signature did not verify against " + config::GetConfig().platformHost + " PKI");
+    return {};
 }
 
 bool CheckRecordSignature(const Json& record) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "relay/fields.h"
 
 namespace relay {
@@ -16,9 +17,9 @@ std::string CurrentAlias();
 
 // Completes the record (actor, paymail, ts; or for web types the handle, with
 // the platform's own members removed), signs its canonical text with the
-// identity key and checks the result as a reader would. On failure *error is
-// "Connect Satchel", the identity signer's text, or the directory mismatch.
-bool SignRecord(Json& record, std::string* error);
+// identity key and checks the result as a reader would. Fails with "Connect
+// Satchel", the identity signer's text, or the directory mismatch.
+base::Result<void> SignRecord(Json& record);
 
 // A record read from the chain: both checks below.
 bool VerifyRecord(const Json& record);

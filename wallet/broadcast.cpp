@@ -1,15 +1,16 @@
 #include "wallet/broadcast.h"
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "base/json_members.h"
+#include "base/result.h"
 #include "base/text.h"
 #include "config/config.h"
 #include "net/wallet_http.h"
 #include "wallet/background_post.h"
+#include "wallet/broadcast_hook.h"
 #include "wallet/explorer_tx.h"
 #include "wallet/outpoint.h"
 #include "wallet/own_outputs.h"
@@ -27,8 +28,7 @@ constexpr int kExplorerAttempts = 2;
 constexpr long kArcSeconds = 60;
 constexpr int kArcAttempts = 2;
 
-constexpr int kTestHookExit = 86;
-constexpr const char* kNotConfirmed = "error: broadcast did not confirm. Wait a few seconds and try again.";
+constexpr const char* kNotConfirmed = "broadcast did not confirm. Wait a few seconds and try again.";
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -50,15 +50,21 @@ bool IntakeAccepted(const net::HttpReply& reply) {
     return ok == doc.end() || !ok->is_boolean() || ok->get<bool>();
 }
 
-std::string Succeed(WalletState& wallet, const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs,
-                    const base::Hash160& changeHash, const std::string& txid, const std::string& rawHex) {
+BroadcastResult Succeed(WalletState& wallet, const std::vector<SpendInput>& inputs,
+                        const std::vector<TxOutput>& outputs, const base::Hash160& changeHash, const std::string& txid,
+                        const std::string& rawHex) {
     wallet.lastBroadcastTxid = txid;
-    // Test hook for the reliability tests: stops the process between a
-    // broadcast and its bookkeeping, as a crash there would. Never set in use.
-    if (std::getenv("WYRM_TEST_HOOK_EXIT_AFTER_BROADCAST")) std::_Exit(kTestHookExit);
+    AfterBroadcastHook();
     RecordSpend(wallet, inputs, outputs, txid, changeHash);
     NotifyPaymailDestinations(wallet, outputs, txid, rawHex);
-    return "success: " + txid;
+    return {BroadcastOutcome::Sent, txid, {}};
+}
+
+// How a refusal the explorer relayed from the network is handled.
+BroadcastOutcome Classify(const std::string& error) {
+    if (Contains(error, "mempool-conflict")) return BroadcastOutcome::Conflict;
+    if (SaysMissingInputs(error)) return BroadcastOutcome::MissingInputs;
+    return BroadcastOutcome::Failed;
 }
 
 }  // namespace
@@ -75,75 +81,57 @@ std::string ExplorerReplyTxid(const std::string& body) {
     return base::StringMember(doc, "txid");
 }
 
-bool ArcBroadcast(const std::string& rawHex, std::string* txid, std::string* error) {
+base::Result<std::string> ArcBroadcast(const std::string& rawHex, const std::string& localTxid) {
     const net::HttpReply reply =
         net::HttpPostJson(config::GetConfig().arcEndpoint, Json{{"rawTx", rawHex}}.dump(), kArcSeconds, kArcAttempts);
-    if (!reply.ok) {
-        *error = reply.error;
-        return false;
-    }
+    if (!reply.ok) return base::Fail(base::ErrorKind::Unavailable, reply.error);
     const Json doc = Json::parse(reply.body, nullptr, false);
-    if (doc.is_discarded()) {
-        *error = reply.body.empty() ? "bad arc response" : reply.body;
-        return false;
-    }
+    if (doc.is_discarded())
+        return base::Fail(base::ErrorKind::Unavailable, reply.body.empty() ? "bad arc response" : reply.body);
     const std::string status = base::StringMember(doc, "txStatus");
     const std::string extraInfo = base::StringMember(doc, "extraInfo");
-    if (status == "REJECTED" || status == "DOUBLE_SPEND_ATTEMPTED") {
-        *error = extraInfo.empty() ? status : extraInfo;
-        return false;
-    }
-    if (SaysMissingInputs(extraInfo)) {
-        *error = extraInfo;
-        return false;
-    }
+    if (status == "REJECTED" || status == "DOUBLE_SPEND_ATTEMPTED")
+        return base::Fail(base::ErrorKind::Refused, extraInfo.empty() ? status : extraInfo);
+    if (SaysMissingInputs(extraInfo)) return base::Fail(base::ErrorKind::Refused, extraInfo);
     std::string returned = base::StringMember(doc, "txid");
-    if (returned.empty()) returned = *txid;
-    if (base::IsHexTxid(returned)) {
-        *txid = base::LowerAscii(returned);
-        return true;
-    }
-    if (base::IsHexTxid(*txid)) return true;
-    *error = "arc did not return a txid";
-    return false;
+    if (returned.empty()) returned = localTxid;
+    if (base::IsHexTxid(returned)) return base::LowerAscii(returned);
+    if (base::IsHexTxid(localTxid)) return localTxid;
+    return base::Fail(base::ErrorKind::Unavailable, "arc did not return a txid");
 }
 
-std::string BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
-                                 const std::vector<TxOutput>& outputs, const base::Hash160& changeHash,
-                                 std::string* txid) {
+BroadcastResult BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
+                                     const std::vector<TxOutput>& outputs, const base::Hash160& changeHash) {
     const base::Bytes raw = SerializeTransaction(inputs, outputs);
-    if (raw.empty()) return "error: serialize failed.";
-    *txid = TransactionId(raw);
+    if (raw.empty()) return {BroadcastOutcome::Failed, {}, "serialize failed."};
+    std::string txid = TransactionId(raw);
     const std::string rawHex = base::HexEncode(raw);
     const std::string body = Json{{"txhex", rawHex}}.dump();
     const std::string explorer = ExplorerUrl("/tx/raw");
 
     const net::HttpReply intake = net::HttpPostJson(config::PlatformUrl("/oi/submit"), body, kIntakeSeconds, 1);
-    if (IntakeAccepted(intake) && base::IsHexTxid(*txid)) {
+    if (IntakeAccepted(intake) && base::IsHexTxid(txid)) {
         PostInBackground({{explorer, body}}, kRelaySeconds);
-        return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
+        return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
     }
 
     const net::HttpReply reply = net::HttpPostJson(explorer, body, kExplorerSeconds, kExplorerAttempts);
     if (reply.ok) {
         const std::string candidate = ExplorerReplyTxid(reply.body);
-        if (base::IsHexTxid(candidate)) {
-            *txid = base::LowerAscii(candidate);
-            return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
-        }
-        if (base::IsHexTxid(*txid) && IsTxKnown(*txid))
-            return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
-        return kNotConfirmed;
+        if (base::IsHexTxid(candidate))
+            return Succeed(wallet, inputs, outputs, changeHash, base::LowerAscii(candidate), rawHex);
+        if (base::IsHexTxid(txid) && IsTxKnown(txid)) return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
+        return {BroadcastOutcome::Failed, txid, kNotConfirmed};
     }
 
     const std::string& error = reply.error;
-    if (SaysAlreadyThere(error) && base::IsHexTxid(*txid) && IsTxKnown(*txid))
-        return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
+    if (SaysAlreadyThere(error) && base::IsHexTxid(txid) && IsTxKnown(txid))
+        return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
     if (SaysMissingInputs(error)) {
-        std::string arcError;
-        if (ArcBroadcast(rawHex, txid, &arcError)) return Succeed(wallet, inputs, outputs, changeHash, *txid, rawHex);
+        const base::Result<std::string> arc = ArcBroadcast(rawHex, txid);
+        if (arc.ok()) return Succeed(wallet, inputs, outputs, changeHash, *arc, rawHex);
     }
-    return "error: broadcast failed: " + error;
+    return {Classify(error), txid, "broadcast failed: " + error};
 }
 
 }  // namespace wallet

@@ -9,22 +9,33 @@
 #include <vector>
 
 #include "base/hash.h"
+#include "base/result.h"
 #include "wallet/transaction.h"
 #include "wallet/wallet_state.h"
 
 namespace wallet {
 
-// Serialises and broadcasts the signed transaction; the local txid is written
-// to *txid before the first request and replaced by the one a service
-// reports. On success records the spend (spent set, change) and answers
-// "success: " + txid; otherwise a line that begins with "error: ".
-std::string BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
-                                 const std::vector<TxOutput>& outputs, const base::Hash160& changeHash,
-                                 std::string* txid);
+enum class BroadcastOutcome {
+    Sent,           // a service took it (or the network already had it); the spend is recorded
+    Conflict,       // a coin is spent by another transaction in the mempool
+    MissingInputs,  // a broadcaster does not know (or no longer has) an input
+    Failed,         // anything else
+};
 
-// POSTs {"rawTx"} to the ARC endpoint. True when ARC took the transaction
-// (*txid then becomes ARC's txid when it returned one); else *error says why.
-bool ArcBroadcast(const std::string& rawHex, std::string* txid, std::string* error);
+struct BroadcastResult {
+    BroadcastOutcome outcome = BroadcastOutcome::Failed;
+    std::string txid;    // the local txid, or the one a service reported
+    std::string detail;  // why it was not sent, as a person reads it
+};
+
+// Serialises and broadcasts the signed transaction. When sent, records the
+// spend (spent set, change) before answering.
+BroadcastResult BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
+                                     const std::vector<TxOutput>& outputs, const base::Hash160& changeHash);
+
+// POSTs {"rawTx"} to the ARC endpoint. Answers the txid to use (ARC's, else
+// `localTxid`) when ARC took the transaction, else why not.
+base::Result<std::string> ArcBroadcast(const std::string& rawHex, const std::string& localTxid);
 
 // The txid in the explorer's answer to a broadcast: the body trimmed of
 // quotes, blanks and line ends when that leaves 64 characters, else a JSON

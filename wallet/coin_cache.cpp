@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/hash.h"
+#include "base/result.h"
 #include "config/config.h"
 #include "wallet/base58.h"
 #include "wallet/outpoint.h"
@@ -14,15 +15,6 @@
 #include "wallet/wipe.h"
 
 namespace wallet {
-namespace {
-
-// The error of the last failed fetch; guarded by the wallet mutex.
-std::string& LastFetchError() {
-    static std::string error;
-    return error;
-}
-
-}  // namespace
 
 UtxoCacheEntry* FindCacheEntry(WalletState& wallet, const std::string& address) {
     for (UtxoCacheEntry& entry : wallet.utxoCache)
@@ -33,7 +25,7 @@ UtxoCacheEntry* FindCacheEntry(WalletState& wallet, const std::string& address) 
 void StoreFetchResult(WalletState& wallet, const std::string& address, const UtxoFetch& fetch, int64_t nowNs) {
     UtxoCacheEntry* entry = FindCacheEntry(wallet, address);
     if (!fetch.ok) {
-        LastFetchError() = fetch.error;
+        wallet.lastFetchError = fetch.error;
         if (!entry) wallet.utxoCache.push_back({address, {}, 0, false});
         return;
     }
@@ -98,14 +90,14 @@ void RunFetchJobs(std::vector<FetchJob>& jobs, const std::function<void()>& mean
 std::string CoinListError(WalletState& wallet) {
     for (const std::string& address : WalletAddresses(wallet)) {
         const UtxoCacheEntry* entry = FindCacheEntry(wallet, address);
-        if (!entry || !entry->fetched) return LastFetchError();
+        if (!entry || !entry->fetched) return wallet.lastFetchError;
     }
     return {};
 }
 
-std::string RefreshUtxoCache(std::unique_lock<std::mutex>& lock) {
+base::Result<void> RefreshUtxoCache(std::unique_lock<std::mutex>& lock) {
     WalletState& wallet = ProcessWallet();
-    if (!LoadWallet(wallet)) return "no wallet";
+    if (!LoadWallet(wallet)) return base::Fail(base::ErrorKind::NotFound, "no wallet");
     const std::string name = WalletName(wallet);
     std::vector<FetchJob> jobs;
     for (const std::string& address : WalletAddresses(wallet)) {
@@ -119,7 +111,8 @@ std::string RefreshUtxoCache(std::unique_lock<std::mutex>& lock) {
     lock.lock();
     // Another thread may have unbound or switched the wallet meanwhile; these
     // coins belong to the one asked about.
-    if (!LoadWallet(wallet) || WalletName(wallet) != name) return "wallet changed.";
+    if (!LoadWallet(wallet) || WalletName(wallet) != name)
+        return base::Fail(base::ErrorKind::Unavailable, "wallet changed.");
     const int64_t now = MonotonicNs();
     for (const FetchJob& job : jobs) StoreFetchResult(wallet, job.address, job.result, now);
     return {};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "wallet/utxo_fetch.h"
 #include "wallet/wallet_state.h"
 
@@ -42,7 +43,8 @@ std::string CoinListError(WalletState& wallet);
 
 // Loads the wallet and fetches every wallet address that has no fetched
 // entry, releasing `lock` (held on the wallet mutex) while the jobs run.
-// Empty text on success, else "no wallet" or "wallet changed.".
-std::string RefreshUtxoCache(std::unique_lock<std::mutex>& lock);
+// Fails with "no wallet" (NotFound) or "wallet changed." (Unavailable: another
+// thread switched wallets meanwhile).
+base::Result<void> RefreshUtxoCache(std::unique_lock<std::mutex>& lock);
 
 }  // namespace wallet

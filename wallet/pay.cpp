@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "base/text.h"
 #include "wallet/balance.h"
 #include "wallet/base58.h"
@@ -24,12 +25,12 @@ namespace {
 
 constexpr int kPasses = 3;
 
-constexpr const char* kNoWallet = "error: no Orbweave Satchel wallet. Use satchel create first.";
-constexpr const char* kNeedHd = "error: need an HD Satchel wallet.";
-constexpr const char* kAddressDecodeFailed = "error: satchel address decode failed.";
-constexpr const char* kNoCoins = "error: you have 0 in your Satchel wallet.";
-constexpr const char* kSigningFailed = "error: signing failed.";
-constexpr const char* kFailedAfterRetry = "error: broadcast failed after retry.";
+constexpr const char* kNoWallet = "no Orbweave Satchel wallet. Use satchel create first.";
+constexpr const char* kNeedHd = "need an HD Satchel wallet.";
+constexpr const char* kAddressDecodeFailed = "satchel address decode failed.";
+constexpr const char* kNoCoins = "you have 0 in your Satchel wallet.";
+constexpr const char* kSigningFailed = "signing failed.";
+constexpr const char* kFailedAfterRetry = "broadcast failed after retry.";
 
 // The transaction one pass built and sent.
 struct Pass {
@@ -46,8 +47,6 @@ struct Pass {
         for (SpendInput& input : inputs) WipeString(input.privateKey);
     }
 };
-
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 int64_t Total(const std::vector<TxOutput>& outputs) {
     int64_t total = 0;
@@ -68,23 +67,25 @@ bool SignAll(WalletState& wallet, Pass& pass, const base::Hash160& changeHash) {
 }
 
 // A payment that went out: the balance the wallet shows follows it at once.
-std::string Paid(WalletState& wallet, const Pass& pass, std::string line) {
+PaymentResult Paid(WalletState& wallet, const Pass& pass, const std::string& txid) {
     ShowBalance(wallet, ComputeBalance(wallet), pass.paid, MonotonicNs());
-    return line;
+    return PaidWith(txid);
 }
 
 // The network has `pass`'s transaction although its broadcast was not
 // reported as accepted: it is booked as any other payment.
-std::string FinishKnown(WalletState& wallet, const Pass& pass, const base::Hash160& changeHash) {
-    if (!base::IsHexTxid(pass.txid)) return {};
+PaymentResult FinishKnown(WalletState& wallet, const Pass& pass, const base::Hash160& changeHash) {
     const std::string txid = base::LowerAscii(pass.txid);
     wallet.lastBroadcastTxid = txid;
     if (!pass.inputs.empty())
         RecordSpend(wallet, pass.inputs, pass.outputs, txid, changeHash);
     else
         LearnOwnOutputs(wallet, txid);
-    return Paid(wallet, pass, "success: " + txid);
+    return Paid(wallet, pass, txid);
 }
+
+// The earlier pass's transaction reached the network after all.
+bool Known(const Pass& pass) { return base::IsHexTxid(pass.txid) && IsTxKnown(pass.txid); }
 
 void MarkInputsSpent(WalletState& wallet, const Pass& pass) {
     for (const SpendInput& input : pass.inputs) AddSpent(wallet, input.txid, input.vout);
@@ -103,55 +104,59 @@ void ForgetSnapshots(WalletState& wallet) {
 
 }  // namespace
 
-std::string PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested) {
+std::string PaymentLine(const PaymentResult& result) {
+    return result.paid() ? "success: " + result.txid : "error: " + result.detail;
+}
+
+PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested) {
     WalletState& wallet = ProcessWallet();
-    if (!LoadWallet(wallet)) return kNoWallet;
-    if (!wallet.hd) return kNeedHd;
+    if (!LoadWallet(wallet)) return NotPaid(PaymentStatus::Refused, kNoWallet);
+    if (!wallet.hd) return NotPaid(PaymentStatus::Refused, kNeedHd);
     const std::optional<base::Hash160> changeHash = DecodeAddress(wallet.receiveAddress);
-    if (!changeHash) return kAddressDecodeFailed;
+    if (!changeHash) return NotPaid(PaymentStatus::Refused, kAddressDecodeFailed);
 
     Pass previous;
     for (int p = 0; p < kPasses; ++p) {
-        const std::string refreshError = RefreshUtxoCache(lock);
-        if (!refreshError.empty()) return "error: " + refreshError;
+        const base::Result<void> refreshed = RefreshUtxoCache(lock);
+        if (!refreshed.ok()) return NotPaid(PaymentStatus::Refused, refreshed.message());
 
         Pass pass;
-        std::string gatherError;
-        pass.inputs = GatherSpendableCoins(wallet, &gatherError);
+        pass.inputs = GatherSpendableCoins(wallet);
         if (pass.inputs.empty()) {
-            if (IsTxKnown(previous.txid)) return FinishKnown(wallet, previous, *changeHash);
-            return gatherError.empty() ? kNoCoins : std::string(kNoCoins) + " (" + gatherError + ")";
+            if (Known(previous)) return FinishKnown(wallet, previous, *changeHash);
+            const std::string why = CoinListError(wallet);
+            return NotPaid(PaymentStatus::Refused, why.empty() ? kNoCoins : std::string(kNoCoins) + " (" + why + ")");
         }
-        const BuildResult built = BuildTransaction(pass.inputs, pass.outputs, *changeHash, requested);
-        if (!built.ok) {
-            if (IsTxKnown(previous.txid)) return FinishKnown(wallet, previous, *changeHash);
-            if (p >= kPasses - 1) return "error: " + built.error;
+        const base::Result<int64_t> fee = BuildTransaction(pass.inputs, pass.outputs, *changeHash, requested);
+        if (!fee.ok()) {
+            if (Known(previous)) return FinishKnown(wallet, previous, *changeHash);
+            if (p >= kPasses - 1) return NotPaid(PaymentStatus::Refused, fee.message());
             continue;
         }
-        pass.paid = Total(requested) + built.fee;
-        if (!SignAll(wallet, pass, *changeHash)) return kSigningFailed;
+        pass.paid = Total(requested) + *fee;
+        if (!SignAll(wallet, pass, *changeHash)) return NotPaid(PaymentStatus::Failed, kSigningFailed);
 
-        const std::string result = BroadcastTransaction(wallet, pass.inputs, pass.outputs, *changeHash, &pass.txid);
-        if (result.rfind("success", 0) == 0) return Paid(wallet, pass, result);
-        if (base::IsHexTxid(pass.txid) && IsTxKnown(pass.txid)) return FinishKnown(wallet, pass, *changeHash);
-        if (Contains(result, "mempool-conflict")) {
+        const BroadcastResult sent = BroadcastTransaction(wallet, pass.inputs, pass.outputs, *changeHash);
+        pass.txid = sent.txid;
+        if (sent.outcome == BroadcastOutcome::Sent) return Paid(wallet, pass, sent.txid);
+        if (Known(pass)) return FinishKnown(wallet, pass, *changeHash);
+        if (sent.outcome == BroadcastOutcome::Conflict) {
             // The explorer still lists coins that a transaction it has not
             // indexed yet spends; they are never offered again.
             MarkInputsSpent(wallet, pass);
             SaveSpentSet(wallet);
-        } else if (Contains(result, "Missing inputs") || Contains(result, "missing inputs") ||
-                   Contains(result, "missingorspent")) {
+        } else if (sent.outcome == BroadcastOutcome::MissingInputs) {
             MarkInputsSpent(wallet, pass);
             ForgetSnapshots(wallet);
         } else {
-            return result;
+            return NotPaid(PaymentStatus::Failed, sent.detail);
         }
         previous.WipeKeys();
         previous = std::move(pass);
         pass.inputs.clear();
     }
-    if (IsTxKnown(previous.txid)) return FinishKnown(wallet, previous, *changeHash);
-    return kFailedAfterRetry;
+    if (Known(previous)) return FinishKnown(wallet, previous, *changeHash);
+    return NotPaid(PaymentStatus::Failed, kFailedAfterRetry);
 }
 
 }  // namespace wallet

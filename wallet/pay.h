@@ -12,10 +12,30 @@
 
 namespace wallet {
 
-// Pays `requested` (change goes back to the current receive address) and
-// answers "success: " + txid or a line that begins with "error: ". `lock`
+enum class PaymentStatus {
+    Paid,     // the network has the transaction: `txid` is the payment
+    Refused,  // a check failed before anything was sent (no wallet, no coins, a bad address, ...)
+    Failed,   // the transaction could not be sent, or no service took it
+};
+
+struct PaymentResult {
+    PaymentStatus status = PaymentStatus::Failed;
+    std::string txid;    // the payment's id when paid
+    std::string detail;  // why it was not paid, as a person reads it
+
+    bool paid() const { return status == PaymentStatus::Paid; }
+};
+
+inline PaymentResult PaidWith(std::string txid) { return {PaymentStatus::Paid, std::move(txid), {}}; }
+inline PaymentResult NotPaid(PaymentStatus status, std::string detail) { return {status, {}, std::move(detail)}; }
+
+// The line a person or a script reads: "success: " + txid, or "error: " and
+// why.
+std::string PaymentLine(const PaymentResult& result);
+
+// Pays `requested` (change goes back to the current receive address). `lock`
 // holds the wallet mutex; it is released only while coin lists are fetched
 // and is held again on return.
-std::string PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested);
+PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested);
 
 }  // namespace wallet

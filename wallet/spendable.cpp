@@ -86,7 +86,7 @@ bool IsPossibleInscription(const WalletState& wallet, const std::string& txid, u
     return false;
 }
 
-std::vector<SpendInput> GatherSpendableCoins(WalletState& wallet, std::string* error) {
+std::vector<SpendInput> GatherSpendableCoins(WalletState& wallet) {
     Gathering g(wallet);
     if (!wallet.mnemonic.empty()) {
         const std::vector<std::string> receive = ReceiveAddresses(wallet);
@@ -111,7 +111,6 @@ std::vector<SpendInput> GatherSpendableCoins(WalletState& wallet, std::string* e
             LearnOwnOutputs(wallet, wallet.lastBroadcastTxid);
         g.OfferPending();
     }
-    if (g.coins.empty() && error) *error = CoinListError(wallet);
     return std::move(g.coins);
 }
 

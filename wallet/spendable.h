@@ -21,8 +21,8 @@ bool IsPossibleInscription(const WalletState& wallet, const std::string& txid, u
 // The spendable coins with their key pairs (a pending change entry without a
 // key is left to the current receive key). When nothing is found, the change
 // of the wallet's last own transactions is learnt from the explorer first.
-// An empty list may come with the reason in *error (a coin list that could not
-// be fetched). The returned key texts are the caller's to wipe.
-std::vector<SpendInput> GatherSpendableCoins(WalletState& wallet, std::string* error = nullptr);
+// The returned key texts are the caller's to wipe. When the list is empty,
+// CoinListError may say why.
+std::vector<SpendInput> GatherSpendableCoins(WalletState& wallet);
 
 }  // namespace wallet

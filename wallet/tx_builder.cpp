@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "wallet/keys.h"
 #include "wallet/script.h"
 #include "wallet/wipe.h"
@@ -34,20 +35,14 @@ size_t EstimatedSize(const std::vector<SpendInput>& inputs, const std::vector<Tx
     return SizeWithInputs(inputs.size(), OutputsSize(outputs));
 }
 
-BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs,
-                             const base::Hash160& changeHash, const std::vector<TxOutput>& requested) {
-    BuildResult result;
+base::Result<int64_t> BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs,
+                                       const base::Hash160& changeHash, const std::vector<TxOutput>& requested) {
     outputs = requested;
-    if (outputs.empty()) {
-        result.error = "nothing to pay.";
-        return result;
-    }
+    if (outputs.empty()) return base::Fail(base::ErrorKind::Invalid, "nothing to pay.");
     int64_t total = 0;
     for (const TxOutput& o : outputs) {
-        if (o.amount < 0 || o.script.empty() || o.amount > kMaxTotal - total) {
-            result.error = "invalid inscription output.";
-            return result;
-        }
+        if (o.amount < 0 || o.script.empty() || o.amount > kMaxTotal - total)
+            return base::Fail(base::ErrorKind::Invalid, "invalid inscription output.");
         total += o.amount;
     }
 
@@ -73,16 +68,13 @@ BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutpu
     coins = std::move(selection);
 
     const size_t size1 = EstimatedSize(coins, outputs);
-    if (size1 == 0) {
-        result.error = "failed to build transaction.";
-        return result;
-    }
-    result.fee = std::max<int64_t>(static_cast<int64_t>(size1), 1);
-    int64_t change = sum - result.fee - total;
+    if (size1 == 0) return base::Fail(base::ErrorKind::Failed, "failed to build transaction.");
+    int64_t fee = std::max<int64_t>(static_cast<int64_t>(size1), 1);
+    int64_t change = sum - fee - total;
     if (change >= 1) {
         outputs.push_back({change, P2pkhLockingScript(changeHash)});
-        result.fee = std::max<int64_t>(static_cast<int64_t>(EstimatedSize(coins, outputs)), 1);
-        change = sum - result.fee - total;
+        fee = std::max<int64_t>(static_cast<int64_t>(EstimatedSize(coins, outputs)), 1);
+        change = sum - fee - total;
         // Without the change output the fee would be smaller, but the few
         // satoshis left then go to the miner as part of the larger fee.
         if (change >= 1)
@@ -90,13 +82,10 @@ BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutpu
         else
             outputs.pop_back();
     }
-    if (sum >= total + result.fee) {
-        result.ok = true;
-        return result;
-    }
-    result.error = "insufficient funds. Need " + std::to_string(total + result.fee) + " sats, you have " +
-                   std::to_string(sum) + " in your Satchel wallet.";
-    return result;
+    if (sum >= total + fee) return fee;
+    return base::Fail(base::ErrorKind::Refused, "insufficient funds. Need " + std::to_string(total + fee) +
+                                                    " sats, you have " + std::to_string(sum) +
+                                                    " in your Satchel wallet.");
 }
 
 bool SignInput(std::vector<SpendInput>& inputs, size_t index, const std::vector<TxOutput>& outputs,

@@ -7,24 +7,21 @@
 #include <vector>
 
 #include "base/hash.h"
+#include "base/result.h"
 #include "wallet/transaction.h"
 
 namespace wallet {
 
 inline constexpr size_t kP2pkhOutputSize = 34;  // 8 + 1 + 25: one change output
 
-struct BuildResult {
-    bool ok = false;
-    int64_t fee = 0;  // set once fee sizing was reached, also on failure
-    std::string error;
-};
-
 // Chooses coins from `coins` (in the given order, replaced by the chosen ones)
 // until they cover the requested outputs plus the fee of a transaction with a
 // change output; `outputs` becomes the requested outputs and, when there is
-// change, one P2PKH output of the change to `changeHash`.
-BuildResult BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs,
-                             const base::Hash160& changeHash, const std::vector<TxOutput>& requested);
+// change, one P2PKH output of the change to `changeHash`. Answers the fee, or
+// why the payment cannot be made (Invalid: nothing or a bad output to pay;
+// Refused: the coins do not cover it).
+base::Result<int64_t> BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs,
+                                       const base::Hash160& changeHash, const std::vector<TxOutput>& requested);
 
 // The length of the estimate form, counted without building it; 0 when an
 // input's txid is not 32 bytes of hex.

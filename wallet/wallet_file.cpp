@@ -305,6 +305,7 @@ void UnloadWallet(WalletState& wallet) {
     wallet.pendingChange.clear();
     wallet.lastRecordedSpendTxid.clear();
     wallet.utxoCache.clear();
+    wallet.lastFetchError.clear();
     wallet.ordinalsSnapshots.clear();
     wallet.snapshotsStaleNs = 0;
 }

@@ -93,6 +93,7 @@ struct WalletState {
 
     // Coin bookkeeping of payments (kept by the coin and pay code).
     std::vector<UtxoCacheEntry> utxoCache;
+    std::string lastFetchError;             // the text of the last coin list fetch that failed
     std::unordered_set<std::string> spent;  // outpoint keys "txid:vout", both byte orders
     std::vector<PendingChange> pendingChange;
     std::string lastRecordedSpendTxid;

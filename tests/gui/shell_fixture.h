@@ -23,6 +23,7 @@
 #include "app/messages.h"
 #include "app/panel_text.h"
 #include "app/texts.h"
+#include "base/result.h"
 #include "platform/midi_output.h"
 #include "tests/support/temp_data_folder.h"
 
@@ -124,7 +125,7 @@ protected:
         };
         c.services.payEntry = [calls = calls] {
             ++calls->entries;
-            return "success: " + kEntryTxid;
+            return wallet::PaidWith(kEntryTxid);
         };
         c.services.signScore = [this](int64_t score, const std::string& entry, const game::InputTape&) {
             ++calls->scoreSigns;
@@ -134,7 +135,7 @@ protected:
         };
         c.services.payScore = [calls = calls](const std::string&) {
             ++calls->scorePays;
-            return "success: " + kRecordTxid;
+            return wallet::PaidWith(kRecordTxid);
         };
         c.services.signReport = [this](const std::string& text) {
             ++calls->reportSigns;
@@ -143,7 +144,7 @@ protected:
         };
         c.services.payReport = [calls = calls](const std::string&) {
             ++calls->reportPays;
-            return "success: " + kReportTxid;
+            return wallet::PaidWith(kReportTxid);
         };
         c.services.loadBoard = [calls = calls, load = boardLoad](const arcade::BoardRunState&) {
             ++calls->boardLoads;
@@ -162,7 +163,7 @@ protected:
 
     // Pays the entry: the run starts as the payment's answer arrives.
     void StartRun() {
-        window->OnPaymentDone(app::PaymentKind::Enter, "success: " + kEntryTxid);
+        window->OnPaymentDone(app::PaymentKind::Enter, wallet::PaidWith(kEntryTxid));
         ASSERT_EQ(window->Driver().phase, game::RunPhase::Playing);
     }
 
@@ -212,9 +213,9 @@ protected:
     bool connected = true;
     std::string alias = "wyrm";
     bool frozen = false;
-    std::string connectReply = "success";
-    arcade::SignedRecord scoreRecord{true, "", "{\"type\":\"arcade_score\"}"};
-    arcade::ReportPayload reportRecord{true, "", "{\"type\":\"report\"}"};
+    base::Result<void> connectReply;
+    base::Result<std::string> scoreRecord = std::string("{\"type\":\"arcade_score\"}");
+    base::Result<std::string> reportRecord = std::string("{\"type\":\"report\"}");
     app::BoardLoad boardLoad;
     struct Calls {
         std::atomic<int> identityChecks{0}, connects{0}, entries{0}, scoreSigns{0}, scorePays{0}, reportSigns{0},

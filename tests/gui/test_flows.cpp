@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "app/flows.h"
+#include "base/result.h"
 #include "tests/gui/shell_fixture.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(FlowsTest, ConnectRefusesWhileWorkingOrConnectedElseWaitsForSatchel) {
 
 TEST_F(FlowsTest, AConnectThatFailsShowsTheWalletsLine) {
     connected = false;
-    connectReply = "error: connect denied in Satchel.";
+    connectReply = base::Fail(base::ErrorKind::Refused, "connect denied in Satchel.");
     Open();
     window->Command(app::kConnectButton);
     ASSERT_TRUE(WaitUntil([&] { return !window->Working(); }));
@@ -153,12 +154,13 @@ TEST_F(FlowsTest, RecordRefusalsComeInOrder) {
 }
 
 TEST_F(FlowsTest, ASigningFailureIsShownAndNothingIsPaid) {
-    scoreRecord = {false, "identity signature did not verify against arcade.orbweave.test PKI", ""};
+    scoreRecord =
+        base::Fail(base::ErrorKind::Refused, "identity signature did not verify against arcade.orbweave.test PKI");
     Open();
     FinishRun();
     window->Command(app::kRecordButton);
     EXPECT_EQ(Status(), "identity signature did not verify against arcade.orbweave.test PKI");
-    scoreRecord = {false, "", ""};
+    scoreRecord = base::Fail(base::ErrorKind::Failed, "");
     window->Command(app::kRecordButton);
     EXPECT_EQ(Status(), "Could not sign the score.");
     EXPECT_FALSE(window->Working());

@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, ButtonsFollowThePhasesAndTheWorkingState) {
     EXPECT_TRUE(window->Driver().recordPending);
 
     window->SetWorking(true);
-    window->OnPaymentDone(app::PaymentKind::ScoreRecord, "success: " + kRecordTxid);
+    window->OnPaymentDone(app::PaymentKind::ScoreRecord, wallet::PaidWith(kRecordTxid));
     EXPECT_EQ(window->Driver().phase, game::RunPhase::Recorded);
     EXPECT_EQ(window->Driver().recordTxid, kRecordTxid);
     EXPECT_EQ(Status(), "Loading this week's board...") << "a recorded score brings up the board";
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, GameOverKeepsTheScoreAndPlaysTheJingle) {
         return false;
     })) << "the jingle's last note on the effect channel, played out";
 
-    window->OnPaymentDone(app::PaymentKind::ScoreRecord, "success: " + kRecordTxid);
+    window->OnPaymentDone(app::PaymentKind::ScoreRecord, wallet::PaidWith(kRecordTxid));
     ASSERT_EQ(ui.doc["week_scores"].size(), 1u) << "the record completes the game-over entry";
     EXPECT_EQ(ui.doc["week_scores"][0]["txid"], kRecordTxid);
 }
@@ -122,16 +122,15 @@ TEST_F(MainWindowTest, GameOverKeepsTheScoreAndPlaysTheJingle) {
 TEST_F(MainWindowTest, PaymentAnswersWithoutSuccess) {
     Open();
     window->SetWorking(true);
-    window->OnPaymentDone(app::PaymentKind::Enter, std::nullopt);
+    window->OnPaymentDone(app::PaymentKind::Enter, wallet::NotPaid(wallet::PaymentStatus::Failed, ""));
     EXPECT_EQ(Status(), "Pay failed.");
     EXPECT_EQ(window->Driver().phase, game::RunPhase::Idle);
     EXPECT_TRUE(Enabled(app::kPlayButton));
-    window->OnPaymentDone(app::PaymentKind::Enter, "error: not enough coins");
+    window->OnPaymentDone(app::PaymentKind::Enter, wallet::NotPaid(wallet::PaymentStatus::Refused, "not enough coins"));
     EXPECT_EQ(Status(), "error: not enough coins");
-    // "success" alone still enters, with an empty id.
-    window->OnPaymentDone(app::PaymentKind::Enter, "success");
+    window->OnPaymentDone(app::PaymentKind::Enter, wallet::PaidWith(kEntryTxid));
     EXPECT_EQ(window->Driver().phase, game::RunPhase::Playing);
-    EXPECT_EQ(window->Driver().enterTxid, "");
+    EXPECT_EQ(window->Driver().enterTxid, kEntryTxid);
     window->Command(app::kUnbindButton);
     EXPECT_EQ(Status(), "Finish or close the run before unbinding.");
     EXPECT_EQ(unbinds, 0);

@@ -14,6 +14,7 @@
 #include "app/report_window.h"
 #include "app/settings_window.h"
 #include "app/weekly_board.h"
+#include "base/result.h"
 #include "tests/gui/shell_fixture.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWr
     connected = true;
     EXPECT_EQ(calls->reportSigns, 0);
 
-    reportRecord = {false, "no encryption key on file for @ferrowick.", ""};
+    reportRecord = base::Fail(base::ErrorKind::NotFound, "no encryption key on file for @ferrowick.");
     ReportField()->setPlainText("The laser sticks.");
     auto box = AnswerNextBox(window.get(), QMessageBox::Ok);
     Click(Child(window->reportWindow(), app::kReportSendButton));
@@ -199,15 +200,15 @@ TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWr
     EXPECT_EQ(calls->reportPays, 0) << "no fee without an encrypted report";
     EXPECT_EQ(ReportField()->toPlainText(), "The laser sticks.") << "the text stays for another try";
 
-    reportRecord = {true, "", "{}"};
-    auto paid = std::make_shared<std::promise<std::string>>();
+    reportRecord = std::string("{}");
+    auto paid = std::make_shared<std::promise<wallet::PaymentResult>>();
     window->Context().services.payReport = [reply = paid->get_future().share()](const std::string&) {
         return reply.get();
     };
     ClickSendReport("The laser sticks.");
     EXPECT_TRUE(window->Working());
     EXPECT_EQ(Status(), "Sending report in Satchel...");
-    paid->set_value("success: " + kReportTxid);
+    paid->set_value(wallet::PaidWith(kReportTxid));
     ASSERT_TRUE(WaitUntil([&] { return !window->Working(); }));
     EXPECT_EQ(Status(), "Report sent. " + kReportTxid);
 }

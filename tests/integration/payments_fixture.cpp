@@ -10,8 +10,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "arcade/payments.h"
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
+#include "config/config.h"
 #include "net/http_global.h"
 #include "platform/files.h"
 #include "tests/support/wallet_files.h"
@@ -19,6 +22,7 @@
 #include "wallet/base58.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/connect.h"
+#include "wallet/pairing/data_folder.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
 
@@ -103,7 +107,7 @@ std::string PaymentsTest::ReceiveAddress() {
     return out.substr(0, out.find('\n'));
 }
 
-std::string PaymentsTest::Connect() {
+base::Result<void> PaymentsTest::Connect() {
     const std::string game = temp.root() + "/game";
     platform::MakeFolders(game);
     wallet::pairing::InitAppBinding(game, "Wyrmstrike");
@@ -140,10 +144,10 @@ wallet::ParsedTransaction PaymentsTest::Transaction(const std::string& txid) {
     return tx.value_or(wallet::ParsedTransaction{});
 }
 
-std::string PaymentsTest::Paid(const std::string& line) {
-    EXPECT_EQ(line.rfind("success: ", 0), 0u) << line;
-    const std::string txid = line.size() == 9 + 64 ? line.substr(9) : std::string();
-    EXPECT_EQ(txid.size(), 64u) << line;
+std::string PaymentsTest::Paid(const wallet::PaymentResult& result) {
+    EXPECT_TRUE(result.paid()) << wallet::PaymentLine(result);
+    const std::string txid = result.paid() ? result.txid : std::string();
+    EXPECT_EQ(txid.size(), 64u) << wallet::PaymentLine(result);
     if (txid.size() != 64) return txid;
 
     // The raw payment and every transaction it spends, for the interop check.
@@ -157,6 +161,21 @@ std::string PaymentsTest::Paid(const std::string& line) {
     platform::MakeFolders(folder);
     platform::WriteFileAtomically(folder + "/" + txid + ".json", kept.dump(2), 0644);
     return txid;
+}
+
+wallet::PaymentResult Entry() {
+    const config::Config& config = config::GetConfig();
+    return arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
+}
+
+std::vector<std::string> SpentFile(const std::string& walletId) {
+    const nlohmann::json doc =
+        wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/ord_snap/" + walletId + "_spent.json");
+    return doc.is_object() ? doc.value("outpoints", std::vector<std::string>{}) : std::vector<std::string>{};
+}
+
+bool Lists(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 devnet_test::TestKey PaymentsTest::WalletKey(uint32_t receiveIndex) {

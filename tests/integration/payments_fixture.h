@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "tests/integration/devnet_harness.h"
 #include "tests/integration/test_coins.h"
 #include "tests/support/temp_data_folder.h"
+#include "wallet/pay.h"
 #include "wallet/transaction.h"
 
 namespace payments_test {
@@ -30,7 +32,7 @@ public:
     std::string CreateWallet();
     std::string ReceiveAddress();
     // The game's connect from a folder of its own (no satchel beside it).
-    std::string Connect();
+    base::Result<void> Connect();
 
     std::string Fund(const std::string& address, int64_t sats);
     void Mine();
@@ -38,9 +40,9 @@ public:
     nlohmann::json Faults();
     wallet::ParsedTransaction Transaction(const std::string& txid);
 
-    // The txid of a "success: " line (a test failure otherwise); the
-    // transaction is kept for the interop check.
-    std::string Paid(const std::string& line);
+    // The txid of a payment that went through (a test failure otherwise);
+    // the transaction is kept for the interop check.
+    std::string Paid(const wallet::PaymentResult& result);
 
     // A key of the test wallet, for spending its coins behind its back.
     devnet_test::TestKey WalletKey(uint32_t receiveIndex);
@@ -51,5 +53,12 @@ public:
 
 // The txid of a spent coin as a parsed input names it (display order).
 std::string PrevTxid(const wallet::ParsedInput& input);
+
+// An entry payment as the game's Play button makes it.
+wallet::PaymentResult Entry();
+
+// The outpoint keys of a wallet's spent-set file, and whether `key` is one.
+std::vector<std::string> SpentFile(const std::string& walletId);
+bool Lists(const std::vector<std::string>& keys, const std::string& key);
 
 }  // namespace payments_test

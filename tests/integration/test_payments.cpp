@@ -27,11 +27,6 @@ using devnet_test::PayTo;
 
 base::Bytes LockTo(const std::string& address) { return wallet::P2pkhLockingScript(*wallet::DecodeAddress(address)); }
 
-std::string Entry() {
-    const config::Config& config = config::GetConfig();
-    return arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
-}
-
 // Another program spends `coin` of the test wallet's first receive address.
 base::Bytes SpendBehindTheWallet(PaymentsTest& test, const std::string& coin, int64_t value) {
     const devnet_test::TestKey key = test.WalletKey(0);
@@ -39,22 +34,12 @@ base::Bytes SpendBehindTheWallet(PaymentsTest& test, const std::string& coin, in
                                           {PayTo(devnet_test::KeyFor("elsewhere").address, value - 500)});
 }
 
-std::vector<std::string> SpentFile(const std::string& walletId) {
-    const Json doc =
-        wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/ord_snap/" + walletId + "_spent.json");
-    return doc.is_object() ? doc.value("outpoints", std::vector<std::string>{}) : std::vector<std::string>{};
-}
-
-bool Lists(const std::vector<std::string>& keys, const std::string& key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 TEST_F(PaymentsTest, EntryPaysHouseThenPotAndTheNextPaymentsSpendTheChangeBeforeAnyExplorerListsIt) {
     CreateWallet();
     const std::string address = ReceiveAddress();
     ASSERT_EQ(address, testing_support::kTestReceive0);
     const std::string funding = Fund(address, 100000);
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     const config::Config& config = config::GetConfig();
 
     const std::string first = Paid(Entry());
@@ -105,7 +90,7 @@ TEST_F(PaymentsTest, StatusShowsTheBalanceAndHoldsItSteadyWhileTheExplorerCatche
     const std::string id = CreateWallet();
     const std::string address = ReceiveAddress();
     Fund(address, 2000000);
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     const wallet::WalletStatus status = wallet::RefreshWalletStatus();
     EXPECT_TRUE(status.loaded);
     EXPECT_TRUE(status.hd);
@@ -145,7 +130,7 @@ TEST_F(PaymentsTest, ACoinSpentInTheMempoolBehindTheWalletsBackIsMarkedSpentAndA
     const std::string address = ReceiveAddress();
     const std::string large = Fund(address, 50000);
     const std::string small = Fund(address, 20000);
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     ASSERT_EQ(wallet::RefreshWalletStatus().balance, 70000);  // both coins listed
 
     const devnet_test::Reply spent = devnet.Post(std::string(kExplorer) + "/tx/raw",
@@ -165,7 +150,7 @@ TEST_F(PaymentsTest, InputsTheExplorerCallsMissingGoToArcAndThenToAnotherPass) {
     const std::string address = ReceiveAddress();
     const std::string large = Fund(address, 50000);
     const std::string small = Fund(address, 20000);
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     ASSERT_EQ(wallet::RefreshWalletStatus().balance, 70000);
     ASSERT_EQ(
         devnet
@@ -185,7 +170,7 @@ TEST_F(PaymentsTest, InputsTheExplorerCallsMissingGoToArcAndThenToAnotherPass) {
 TEST_F(PaymentsTest, RateLimitedListsAndBroadcastsAreWaitedOut) {
     CreateWallet();
     Fund(ReceiveAddress(), 30000);
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     Fault({{"path", std::string(kExplorer) + "/address/*"}, {"kind", "rate_limit"}, {"times", 3}});
     Fault({{"path", "/oi/submit"}, {"kind", "rate_limit"}, {"times", 1}});  // one attempt: on to the explorer
     Fault({{"path", std::string(kExplorer) + "/tx/raw"}, {"kind", "rate_limit"}, {"times", 1}});
@@ -195,8 +180,8 @@ TEST_F(PaymentsTest, RateLimitedListsAndBroadcastsAreWaitedOut) {
 
 TEST_F(PaymentsTest, AWalletWithoutCoinsSaysSo) {
     CreateWallet();
-    ASSERT_EQ(Connect(), "success");
-    EXPECT_EQ(Entry(), "error: you have 0 in your Satchel wallet.");
+    ASSERT_TRUE(Connect().ok());
+    EXPECT_EQ(wallet::PaymentLine(Entry()), "error: you have 0 in your Satchel wallet.");
 }
 
 // The intake takes the payment only after the game stopped waiting, and the
@@ -204,7 +189,7 @@ TEST_F(PaymentsTest, AWalletWithoutCoinsSaysSo) {
 TEST_F(PaymentsTest, APaymentTheNetworkAlreadyHasIsASuccess) {
     CreateWallet();
     const std::string funding = Fund(ReceiveAddress(), 30000);
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     Fault({{"path", "/oi/submit"}, {"kind", "delay"}, {"delay_ms", 3000}});
     Fault({{"path", std::string(kExplorer) + "/tx/raw"}, {"kind", "delay"}, {"delay_ms", 2500}});
     const std::string txid = Paid(Entry());
@@ -215,7 +200,7 @@ TEST_F(PaymentsTest, APaymentTheNetworkAlreadyHasIsASuccess) {
 
 TEST_F(PaymentsTest, PaymailSyncClaimsTheAliasOnTheHostAndTakesTheHostRole) {
     const std::string id = CreateWallet();
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     // Satchel names the wallet while the game runs; the game's refresh reads it.
     const std::string file = wallet::pairing::DataFolder() + "/wallets/" + id + "/wallet.json";
     Json wallet = wallet::pairing::ReadJsonFile(file);

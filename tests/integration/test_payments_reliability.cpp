@@ -9,6 +9,7 @@
 
 #include "arcade/payments.h"
 #include "config/config.h"
+#include "tests/integration/exit_after_broadcast.h"
 #include "tests/integration/payments_fixture.h"
 #include "tests/support/wallet_files.h"
 #include "wallet/background_post.h"
@@ -23,29 +24,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kHookExit = 86;  // how the test hook ends a process
-
-std::string Entry() {
-    const config::Config& config = config::GetConfig();
-    return arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
-}
-
-std::vector<std::string> SpentFile(const std::string& walletId) {
-    const Json doc =
-        wallet::pairing::ReadJsonFile(wallet::pairing::DataFolder() + "/ord_snap/" + walletId + "_spent.json");
-    return doc.is_object() ? doc.value("outpoints", std::vector<std::string>{}) : std::vector<std::string>{};
-}
-
-bool Lists(const std::vector<std::string>& keys, const std::string& key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 TEST_F(PaymentsTest, AGameKilledRightAfterABroadcastPaysAgainOnceRestarted) {
     const std::string id = CreateWallet();
     const std::string address = ReceiveAddress();
     const std::string large = Fund(address, 50000);
     const std::string small = Fund(address, 20000);
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     // The explorer's view of the moment; a restarted game meets it again
     // while the explorer has not indexed the crashed payment.
     ASSERT_EQ(wallet::RefreshWalletStatus().balance, 70000);
@@ -54,14 +38,14 @@ TEST_F(PaymentsTest, AGameKilledRightAfterABroadcastPaysAgainOnceRestarted) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::setenv("WYRM_TEST_HOOK_EXIT_AFTER_BROADCAST", "1", 1);
+        ExitAfterNextBroadcast();
         Entry();
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), kHookExit) << "the crashed payment did not reach its broadcast";
+    ASSERT_EQ(WEXITSTATUS(status), kExitAfterBroadcastStatus) << "the crashed payment did not reach its broadcast";
     EXPECT_EQ(devnet.Get("/devnet/status").Json()["mempool"], 3);  // two fundings and the crashed payment
     EXPECT_FALSE(Lists(SpentFile(id), large + ":0"));
 
@@ -93,7 +77,7 @@ TEST_F(PaymentsTest, DamagedSpentSetAndFaceFilesReadAsAbsentAndNeverStopAPayment
     const std::string facePath = wallet::pairing::DataFolder() + "/tx_hist/" + id + "_face.json";
     testing_support::WriteTextFile(spentPath, "{\"outpoints\": [\"" + funding + ":0\", \"ab");  // cut short
     testing_support::WriteTextFile(facePath, std::string("\0\xff{\"sats\":", 10));
-    ASSERT_EQ(Connect(), "success");
+    ASSERT_TRUE(Connect().ok());
     {
         std::lock_guard<std::mutex> lock(wallet::WalletMutex());
         EXPECT_TRUE(wallet::ProcessWallet().spent.empty());

@@ -13,6 +13,7 @@
 #include "arcade/report.h"
 #include "arcade/score_record.h"
 #include "arcade/week.h"
+#include "base/result.h"
 #include "config/config.h"
 #include "game/autopilot.h"
 #include "net/fetch.h"
@@ -47,7 +48,7 @@ protected:
     // A connected satchel wallet named `alias` on the platform, with coins.
     void PlayerNamed(const std::string& alias) {
         const std::string id = CreateWallet();
-        ASSERT_EQ(Connect(), "success");
+        ASSERT_TRUE(Connect().ok());
         const std::string file = wallet::pairing::DataFolder() + "/wallets/" + id + "/wallet.json";
         Json wallet = wallet::pairing::ReadJsonFile(file);
         wallet["paymail"] = alias;
@@ -58,9 +59,10 @@ protected:
     }
 
     std::string Record(int64_t score, const std::string& entry, const game::InputTape& tape) {
-        const arcade::SignedRecord record = arcade::PrepareScoreRecord(score, entry, tape);
-        EXPECT_TRUE(record.ok) << record.error;
-        return Paid(arcade::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
+        const base::Result<std::string> record =
+            arcade::PrepareScoreRecord(score, entry, tape, arcade::CurrentRecordWriter());
+        EXPECT_TRUE(record.ok()) << record.message();
+        return Paid(arcade::PayScoreRecord(config::GetConfig().oracleAddress, record.ok() ? *record : ""));
     }
 
     static const arcade::BoardEntry* Find(const arcade::WeeklyBoard& board, const std::string& txid) {
@@ -93,7 +95,7 @@ TEST_F(RecordsOnDevnet, EnterPlayRecordAndTheBoardShowsIt) {
                                      {"score", run.state.score},
                                      {"txid", recordTxid},
                                      {"paymail", "alice@" + config.paymailDomain}}});
-    const arcade::WeeklyBoard board = arcade::BuildWeeklyBoard(local);
+    const arcade::WeeklyBoard board = arcade::BuildWeeklyBoard(local, {.now = now});
     ASSERT_EQ(board.entries.size(), 1u) << "the player's own score is merged once";
     const arcade::BoardEntry& line = board.entries[0];
     EXPECT_EQ(line.txid, recordTxid);
@@ -117,13 +119,14 @@ TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {
     game::ResetTape(tape, 40, 40);
     for (uint32_t i = 0; i < 7000; ++i)
         game::AppendTapeEntry(tape, 16 * (i + 1), i % 2 ? game::kCodeLeftUp : game::kCodeLeftDown);
-    const arcade::SignedRecord record = arcade::PrepareScoreRecord(4321, std::string(64, 'f'), tape);
-    ASSERT_TRUE(record.ok) << record.error;
-    ASSERT_GT(record.payload.size(), 65535u);
-    const std::string txid = Paid(arcade::PayScoreRecord(config::GetConfig().oracleAddress, record.payload));
+    const base::Result<std::string> record =
+        arcade::PrepareScoreRecord(4321, std::string(64, 'f'), tape, arcade::CurrentRecordWriter());
+    ASSERT_TRUE(record.ok()) << record.message();
+    ASSERT_GT(record->size(), 65535u);
+    const std::string txid = Paid(arcade::PayScoreRecord(config::GetConfig().oracleAddress, *record));
 
     arcade::WeeklyBoard board;
-    arcade::CollectWeeklyScores(board);
+    arcade::CollectWeeklyScores(board, {.now = static_cast<int64_t>(std::time(nullptr))});
     const arcade::BoardEntry* line = Find(board, txid);
     ASSERT_NE(line, nullptr) << "a paid record must be read back";
     EXPECT_EQ(line->score, 4321);
@@ -132,14 +135,14 @@ TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {
 TEST_F(RecordsOnDevnet, AReportReachesTheChainEncryptedAndSigned) {
     PlayerNamed("carol");
     const std::string text = "The laser sticks after a pause.";
-    EXPECT_EQ(arcade::EncryptAndSignReport(text).error,
+    EXPECT_EQ(arcade::EncryptAndSignReport(text, arcade::CurrentRecordWriter()).message(),
               "no encryption key on file for @ferrowick. They need to join a channel once with this version so "
               "their key is published.");
 
     wallet::pairing::StoreEncryptionKey(config::GetConfig().operatorHandle, kOperatorKey, 1);
-    const arcade::ReportPayload report = arcade::EncryptAndSignReport(text);
-    ASSERT_TRUE(report.ok) << report.error;
-    const std::string txid = Paid(arcade::PayReportFee(report.payload));
+    const base::Result<std::string> report = arcade::EncryptAndSignReport(text, arcade::CurrentRecordWriter());
+    ASSERT_TRUE(report.ok()) << report.message();
+    const std::string txid = Paid(arcade::PayReportFee(*report));
 
     const std::optional<Json> tx = net::FetchJson(config::PlatformUrl("/oi/tx/" + txid));
     ASSERT_TRUE(tx);
@@ -153,7 +156,7 @@ TEST_F(RecordsOnDevnet, AReportReachesTheChainEncryptedAndSigned) {
     EXPECT_EQ((*record)["type"], "report");
     EXPECT_EQ((*record)["handle"], "carol");
     EXPECT_EQ((*record)["to_handle"], "ferrowick");
-    EXPECT_EQ(report.payload.find("laser"), std::string::npos);
+    EXPECT_EQ(report->find("laser"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "arcade/report.h"
 #include "arcade/score_record.h"
+#include "base/result.h"
 #include "config/config.h"
 #include "game/autopilot.h"
 #include "net/http_global.h"
@@ -56,9 +57,10 @@ void UseDevnet(int port, const std::string& state) {
     config::SetConfig(config);
 }
 
-int Print(bool ok, const std::string& payload, const std::string& error) {
-    std::printf("%s\n", (ok ? Json{{"payload", payload}} : Json{{"error", error}}).dump().c_str());
-    return ok ? 0 : 1;
+int Print(const base::Result<std::string>& payload) {
+    std::printf("%s\n",
+                (payload.ok() ? Json{{"payload", *payload}} : Json{{"error", payload.message()}}).dump().c_str());
+    return payload.ok() ? 0 : 1;
 }
 
 }  // namespace
@@ -87,13 +89,11 @@ int main(int argc, char** argv) {
         play.entryTxid = kEntry;
         play.maxMs = 10'000;
         const game::RunDriver run = game::Autoplay(play);
-        const arcade::SignedRecord record = arcade::PrepareScoreRecord(run.state.score, kEntry, run.tape);
-        return Print(record.ok, record.payload, record.error);
+        return Print(arcade::PrepareScoreRecord(run.state.score, kEntry, run.tape, arcade::CurrentRecordWriter()));
     }
     if (command == "report" && argc == 6) {
         wallet::pairing::StoreEncryptionKey(config::GetConfig().operatorHandle, kOperatorKey, 1);
-        const arcade::ReportPayload report = arcade::EncryptAndSignReport(ReadFile(argv[5]));
-        return Print(report.ok, report.payload, report.error);
+        return Print(arcade::EncryptAndSignReport(ReadFile(argv[5]), arcade::CurrentRecordWriter()));
     }
     return Fail("unknown command " + command);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "wallet/base58.h"
 #include "wallet/message_sign.h"
 #include "wallet/mnemonic.h"
@@ -85,17 +86,17 @@ int Pay(wallet::WalletState& wallet, const Json& request) {
         return Fail("derivation failed");
 
     std::vector<wallet::TxOutput> outputs;
-    const wallet::BuildResult built =
+    const base::Result<int64_t> fee =
         wallet::BuildTransaction(coins, outputs, *wallet::DecodeAddress(change.address), requested);
     Json out;
-    if (!built.ok) {
-        out["error"] = built.error;
+    if (!fee.ok()) {
+        out["error"] = fee.message();
     } else {
         for (size_t i = 0; i < coins.size(); ++i)
             if (!wallet::SignInput(coins, i, outputs, coins[i].ownerHash, coins[i].privateKey, coins[i].publicKey))
                 return Fail("signing failed");
         out["raw"] = base::HexEncode(wallet::SerializeTransaction(coins, outputs));
-        out["fee"] = built.fee;
+        out["fee"] = *fee;
         out["inputs"] = Json::array();
         for (const wallet::SpendInput& in : coins)
             out["inputs"].push_back({{"txid", in.txid},

@@ -9,6 +9,7 @@
 #include "arcade/update_check.h"
 #include "arcade/week.h"
 #include "base/bytes.h"
+#include "base/result.h"
 #include "relay/record.h"
 #include "tests/unit/records_fixture.h"
 
@@ -47,20 +48,23 @@ TEST(ScoreRecord, FieldsAndTheirForm) {
 class ArcadeRecords : public RecordsFixture {};
 
 TEST_F(ArcadeRecords, PrepareScoreRecordSignsTheFinishedRun) {
-    arcade::SignedRecord signedRecord = arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
-    EXPECT_FALSE(signedRecord.ok);
-    EXPECT_EQ(signedRecord.error, "Connect Satchel");
+    // The writer and the moment are the caller's; signing needs the wallet.
+    const arcade::RecordWriter writer{"alice", testing_support::kTestReceive0, 1767225600};
+    base::Result<std::string> signedRecord =
+        arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape(), writer);
+    EXPECT_FALSE(signedRecord.ok());
+    EXPECT_EQ(signedRecord.message(), "Connect Satchel");
 
     Connect("alice");
     server.Script(IdPath("alice"), {{404, "{}"}});
-    signedRecord = arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
-    EXPECT_EQ(signedRecord.error, "identity signature did not verify against " + host + " PKI");
+    signedRecord = arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape(), writer);
+    EXPECT_EQ(signedRecord.message(), "identity signature did not verify against " + host + " PKI");
 
     Publish("alice", testing_support::kTestIdentityKey);
     relay::ClearIdentityKeyCache();
-    signedRecord = arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape());
-    ASSERT_TRUE(signedRecord.ok) << signedRecord.error;
-    const Json record = Json::parse(signedRecord.payload);
+    signedRecord = arcade::PrepareScoreRecord(1234, std::string(64, 'e'), ShortTape(), writer);
+    ASSERT_TRUE(signedRecord.ok()) << signedRecord.message();
+    const Json record = Json::parse(*signedRecord);
     EXPECT_TRUE(relay::VerifyRecord(record));
     EXPECT_EQ(record["handle"], "alice");
     EXPECT_EQ(record["actor"], "alice");
@@ -68,28 +72,31 @@ TEST_F(ArcadeRecords, PrepareScoreRecordSignsTheFinishedRun) {
     EXPECT_EQ(record["pay_addr"], testing_support::kTestReceive0);
     EXPECT_EQ(record["tape"], kShortTapeHex);
     EXPECT_EQ(record["tape_hash"], game::TapeHash(record["tape"].get<std::string>()));
-    EXPECT_EQ(record["week"], arcade::WeekStart(record["ts"].get<int64_t>()));
+    EXPECT_EQ(record["ts"], writer.now);
+    EXPECT_EQ(record["week"], arcade::WeekStart(writer.now));
+    EXPECT_EQ(arcade::CurrentRecordWriter().payAddr, testing_support::kTestReceive0);
 }
 
 TEST_F(ArcadeRecords, ReportIsEncryptedToTheOperatorAndSigned) {
     Connect("alice");
     Publish("alice", testing_support::kTestIdentityKey);
-    arcade::ReportPayload report = arcade::EncryptAndSignReport("the laser sticks");
-    EXPECT_FALSE(report.ok);
-    EXPECT_EQ(report.error,
+    const arcade::RecordWriter writer = arcade::CurrentRecordWriter();
+    base::Result<std::string> report = arcade::EncryptAndSignReport("the laser sticks", writer);
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(report.message(),
               "no encryption key on file for @ferrowick. They need to join a channel once with this version so "
               "their key is published.");
 
     wallet::pairing::StoreEncryptionKey("ferrowick", WriterFor("orbweave devnet operator").publicKey, 1);
-    report = arcade::EncryptAndSignReport("the laser sticks");
-    ASSERT_TRUE(report.ok) << report.error;
-    const Json record = Json::parse(report.payload);
+    report = arcade::EncryptAndSignReport("the laser sticks", writer);
+    ASSERT_TRUE(report.ok()) << report.message();
+    const Json record = Json::parse(*report);
     EXPECT_TRUE(relay::VerifyRecord(record));
     EXPECT_EQ(record["handle"], "alice");
     EXPECT_EQ(record["to_handle"], "ferrowick");
     EXPECT_EQ(record["app"], "Wyrmstrike");
     EXPECT_EQ(record["game"], "wyrmstrike");
-    EXPECT_EQ(report.payload.find("laser"), std::string::npos);
+    EXPECT_EQ(report->find("laser"), std::string::npos);
     // The signature covers the sender's key, not the encrypted text.
     EXPECT_EQ(relay::CanonicalMessage(record), "QX1|report|arcade|alice|alice|" +
                                                    std::to_string(record["ts"].get<int64_t>()) + "|" +

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/result.h"
 #include "platform/instance_channel.h"
 #include "platform/sinks.h"
 #include "tests/support/temp_data_folder.h"
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(ConnectTest, ApprovedReplyBindsAndLoadsTheWallet) {
     std::thread satchel = Satchel(R"({"ok": true, "wallet_id": "w1"})");
-    EXPECT_EQ(ConnectSatchel(options_), "success");
+    EXPECT_TRUE(ConnectSatchel(options_).ok());
     satchel.join();
     EXPECT_EQ(ReadBinding(), "w1");
     EXPECT_TRUE(IsSatchelConnected());
@@ -77,7 +78,7 @@ TEST_F(ConnectTest, ApprovedReplyBindsAndLoadsTheWallet) {
 
     // Bound and loadable: the next connect asks nothing.
     const size_t requests = std::distance(std::filesystem::directory_iterator(temp_.data() + "/connect"), {});
-    EXPECT_EQ(ConnectSatchel(options_), "success");
+    EXPECT_TRUE(ConnectSatchel(options_).ok());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.data() + "/connect"), {}), requests);
 }
 
@@ -122,16 +123,20 @@ TEST_F(ConnectTest, WalletIdsThatAreNotPlainNamesAreRefused) {
 
 TEST_F(ConnectTest, DeniedTimedOutAndUnloadable) {
     std::thread satchel = Satchel(R"({"ok": false})");
-    EXPECT_EQ(ConnectSatchel(options_), "error: connect denied in Satchel.");
+    base::Result<void> connected = ConnectSatchel(options_);
+    EXPECT_EQ(connected.kind(), base::ErrorKind::Refused);
+    EXPECT_EQ(connected.message(), "connect denied in Satchel.");
     satchel.join();
 
     options_.polls = 3;
-    EXPECT_EQ(ConnectSatchel(options_), "error: Satchel did not approve in time. Open Satchel and try Connect again.");
+    connected = ConnectSatchel(options_);
+    EXPECT_EQ(connected.kind(), base::ErrorKind::Unavailable);
+    EXPECT_EQ(connected.message(), "Satchel did not approve in time. Open Satchel and try Connect again.");
 
     std::filesystem::remove_all(temp_.data() + "/connect");   // the timed-out request stays unanswered
     satchel = Satchel(R"({"ok": true, "wallet_id": "w9"})");  // a wallet that is not there
     options_.polls = 2000;
-    EXPECT_EQ(ConnectSatchel(options_), "error: approved, but the wallet would not load.");
+    EXPECT_EQ(ConnectSatchel(options_).message(), "approved, but the wallet would not load.");
     satchel.join();
     EXPECT_EQ(ReadBinding(), "w9");  // the binding the reply wrote stays
     EXPECT_FALSE(IsSatchelConnected());
@@ -142,8 +147,8 @@ TEST_F(ConnectTest, UnbindForgetsTheBindingAndTheWallet) {
     ASSERT_TRUE(IsSatchelConnected());
     std::vector<std::string> events;
     platform::SetEventSink([&](const std::string& e) { events.push_back(e); });
-    EXPECT_EQ(UnbindSatchel(), "success");
-    EXPECT_EQ(UnbindSatchel(), "success");  // unbound already: the same answer
+    UnbindSatchel();
+    UnbindSatchel();  // unbound already: the same outcome
     platform::SetEventSink(nullptr);
     EXPECT_FALSE(IsSatchelConnected());
     EXPECT_EQ(ReadBinding(), "");
@@ -177,7 +182,7 @@ TEST_F(ConnectTest, StartsSatchelFromTheParentFolder) {
 TEST(ConnectOutsideAnApp, IsRefused) {
     TempDataFolder temp;
     if (AppBindingInitialized()) GTEST_SKIP() << "an earlier test of this process initialised an app binding";
-    EXPECT_EQ(ConnectSatchel(), "error: connect is for apps, not the Satchel vault.");
+    EXPECT_EQ(ConnectSatchel().message(), "connect is for apps, not the Satchel vault.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "config/config.h"
 #include "tests/support/temp_data_folder.h"
 #include "tests/support/wallet_files.h"
@@ -49,24 +50,24 @@ protected:
 };
 
 TEST_F(IdentityTest, SignsWithTheIdentityKey) {
-    std::string pub, sig, error;
-    EXPECT_FALSE(IdentitySign("hello", &pub, &sig, &error));
-    EXPECT_EQ(error, "Satchel HD wallet not connected");
+    EXPECT_EQ(IdentitySign("hello").message(), "Satchel HD wallet not connected");
 
     Connect(HdWallet("ann"));
-    std::string sig2;
-    ASSERT_TRUE(IdentitySign("hello", &pub, &sig, &error)) << error;
-    ASSERT_TRUE(IdentitySign("hello", &pub, &sig2, &error));
-    EXPECT_EQ(pub, kTestIdentityKey);
-    EXPECT_EQ(sig.size(), 88u);
-    EXPECT_NE(sig, sig2);  // a fresh nonce each time, both valid
-    EXPECT_TRUE(Verifies("hello", sig, false));
-    EXPECT_TRUE(Verifies("hello", sig2, false));
+    const base::Result<IdentitySignature> first = IdentitySign("hello");
+    const base::Result<IdentitySignature> second = IdentitySign("hello");
+    ASSERT_TRUE(first.ok()) << first.message();
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(first->publicKeyHex, kTestIdentityKey);
+    EXPECT_EQ(first->signatureBase64.size(), 88u);
+    EXPECT_NE(first->signatureBase64, second->signatureBase64);  // a fresh nonce each time, both valid
+    EXPECT_TRUE(Verifies("hello", first->signatureBase64, false));
+    EXPECT_TRUE(Verifies("hello", second->signatureBase64, false));
 
     // Too long for a signed message: signed over the plain SHA-256 instead.
     const std::string huge(70000, 'x');
-    ASSERT_TRUE(IdentitySign(huge, &pub, &sig, &error));
-    EXPECT_TRUE(Verifies(huge, sig, true));
+    const base::Result<IdentitySignature> ofHuge = IdentitySign(huge);
+    ASSERT_TRUE(ofHuge.ok());
+    EXPECT_TRUE(Verifies(huge, ofHuge->signatureBase64, true));
 }
 
 TEST_F(IdentityTest, OwnEncryptionKeysNeedAnAliasAndArePublished) {

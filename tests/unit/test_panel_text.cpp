@@ -46,20 +46,6 @@ TEST(PanelText, PotLine) {
     EXPECT_EQ(app::PotLineText(3000, ""), "Current weekly pot:  0.00003000 BSV");
 }
 
-TEST(PanelText, ReplyTxidIsTheFirstRunOf64HexDigits) {
-    const std::string id(64, 'a');
-    const std::string upper = "ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789";
-    EXPECT_EQ(app::ExtractTxid("success: " + id), id);
-    EXPECT_EQ(app::ExtractTxid("success: " + upper + "ff"), upper);
-    EXPECT_EQ(app::ExtractTxid("success"), "");
-    EXPECT_EQ(app::ExtractTxid("success: " + id.substr(1)), "");
-    EXPECT_EQ(app::ExtractTxid("x" + id.substr(1) + "g" + id), id);
-    EXPECT_TRUE(app::IsSuccessReply("success"));
-    EXPECT_TRUE(app::IsSuccessReply("success: " + id));
-    EXPECT_FALSE(app::IsSuccessReply("error: success"));
-    EXPECT_FALSE(app::IsSuccessReply("succes"));
-}
-
 TEST(PanelText, BlendMixesEachChannel) {
     const game::Rgb a{20, 100, 140}, b{255, 120, 40};
     const game::Rgb half = app::BlendColour(a, b, 90);

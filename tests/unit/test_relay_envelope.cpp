@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "relay/direct_message.h"
 #include "relay/ecies.h"
 #include "tests/unit/records_fixture.h"
@@ -52,8 +53,8 @@ TEST_F(RelayEnvelope, PartsUpToTheFirstEmptyOne) {
     wallet::pairing::StoreEncryptionKey("ferrowick", operatorKey.publicKey, 1);
     parts[0] = std::string(2000, 'r');
     Json record = {{"type", "report"}};
-    std::string error;
-    ASSERT_TRUE(relay::EncryptDirectMessage(parts, "alice", "ferrowick", record, &error)) << error;
+    const base::Result<void> encrypted = relay::EncryptDirectMessage(parts, "alice", "ferrowick", record);
+    ASSERT_TRUE(encrypted.ok()) << encrypted.message();
     EXPECT_EQ(record["pmessage1"].get<std::string>().size(), 32u + 4032u);
     EXPECT_FALSE(record.contains("pmessage2"));
     EXPECT_EQ(record["enc_v"], 2);
@@ -66,7 +67,7 @@ TEST_F(RelayEnvelope, PartsUpToTheFirstEmptyOne) {
 
     parts = {"one", "", "three"};
     Json second;
-    ASSERT_TRUE(relay::EncryptDirectMessage(parts, "alice", "ferrowick", second, &error)) << error;
+    ASSERT_TRUE(relay::EncryptDirectMessage(parts, "alice", "ferrowick", second).ok());
     EXPECT_TRUE(second.contains("pmessage1"));
     EXPECT_FALSE(second.contains("pmessage2"));
     EXPECT_FALSE(second.contains("pmessage3"));
@@ -91,14 +92,10 @@ TEST_F(RelayEnvelope, AnUncompressedRecipientKey) {
 TEST_F(RelayEnvelope, Refusals) {
     parts[0] = "hello";
     Json record = {{"type", "report"}};
-    std::string error;
-    EXPECT_FALSE(relay::EncryptDirectMessage(parts, "alice", "ferrowick", record, &error));
-    EXPECT_EQ(error, "Connect Satchel");
+    EXPECT_EQ(relay::EncryptDirectMessage(parts, "alice", "ferrowick", record).message(), "Connect Satchel");
 
     Connect("alice");
-    error.clear();
-    EXPECT_FALSE(relay::EncryptDirectMessage(parts, "alice", " @Nobody ", record, &error));
-    EXPECT_EQ(error,
+    EXPECT_EQ(relay::EncryptDirectMessage(parts, "alice", " @Nobody ", record).message(),
               "no encryption key on file for @Nobody. They need to join a channel once with this version so their key "
               "is published.");
     EXPECT_EQ(record, (Json{{"type", "report"}}));

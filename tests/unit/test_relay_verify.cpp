@@ -3,6 +3,7 @@
 // of the platform host.
 #include <gtest/gtest.h>
 
+#include "base/result.h"
 #include "relay/record.h"
 #include "tests/unit/records_fixture.h"
 
@@ -119,14 +120,13 @@ TEST_F(RelayVerify, SignRecordCompletesSignsAndChecks) {
     Json record = Score("ignored");
     record.erase("actor");
     record.erase("paymail");
-    std::string error;
-    EXPECT_FALSE(relay::SignRecord(record, &error));
-    EXPECT_EQ(error, "Connect Satchel");
+    EXPECT_EQ(relay::SignRecord(record).message(), "Connect Satchel");
 
     Connect("Alice");
     Publish("alice", testing_support::kTestIdentityKey);
     record["ts"] = "soon";  // not a number: replaced by the clock
-    ASSERT_TRUE(relay::SignRecord(record, &error)) << error;
+    const base::Result<void> signedRecord = relay::SignRecord(record);
+    ASSERT_TRUE(signedRecord.ok()) << signedRecord.message();
     EXPECT_EQ(record["actor"], "alice");
     EXPECT_EQ(record["paymail"], "alice@" + host);
     EXPECT_EQ(record["pubkey"], testing_support::kTestIdentityKey);
@@ -136,12 +136,12 @@ TEST_F(RelayVerify, SignRecordCompletesSignsAndChecks) {
 
     Json kept = Score("x");
     kept["ts"] = 42;
-    ASSERT_TRUE(relay::SignRecord(kept, &error)) << error;
+    ASSERT_TRUE(relay::SignRecord(kept).ok());
     EXPECT_EQ(kept["ts"], 42);
 
     Json gate = {{"type", "web_gate"}, {"origin", "https://site.test"}, {"path", "/"}, {"nonce", "n"}, {"ts", 5},
                  {"fee_sats", 10},     {"protocol", "Orb-Relay"}};
-    ASSERT_TRUE(relay::SignRecord(gate, &error)) << error;
+    ASSERT_TRUE(relay::SignRecord(gate).ok());
     EXPECT_EQ(gate["handle"], "alice");
     for (const char* gone : {"ts", "fee_sats", "protocol", "actor", "paymail"}) EXPECT_FALSE(gate.contains(gone));
     EXPECT_TRUE(relay::VerifyRecord(gate));
@@ -151,9 +151,7 @@ TEST_F(RelayVerify, SignRecordRefusesAKeyThePlatformDoesNotPublish) {
     Connect("alice");
     Publish("alice", bob.publicKey);
     Json record = Score("alice");
-    std::string error;
-    EXPECT_FALSE(relay::SignRecord(record, &error));
-    EXPECT_EQ(error, "identity signature did not verify against " + host + " PKI");
+    EXPECT_EQ(relay::SignRecord(record).message(), "identity signature did not verify against " + host + " PKI");
 }
 
 }  // namespace

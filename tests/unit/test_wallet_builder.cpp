@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "base/script_push.h"
 #include "wallet/keys.h"
 #include "wallet/script.h"
@@ -47,13 +48,13 @@ const base::Hash160 kChange = Filled(0xcc);
 TEST(BuildTransaction, PaysTwoOutputsWithChangeAtOneSatoshiPerByte) {
     std::vector<SpendInput> coins = {Coin(1, 10000)};
     std::vector<TxOutput> outputs;
-    const BuildResult r = BuildTransaction(coins, outputs, kChange, Pay({2000, 3000}));
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.fee, 153);  // 4 + 1 + 41 + 1 + 3 x 34 + 4
+    const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({2000, 3000}));
+    ASSERT_TRUE(fee.ok()) << fee.message();
+    EXPECT_EQ(*fee, 153);  // 4 + 1 + 41 + 1 + 3 x 34 + 4
     ASSERT_EQ(outputs.size(), 3u);
     EXPECT_EQ(outputs[2].amount, 10000 - 5000 - 153);
     EXPECT_EQ(P2pkhHash(outputs[2].script), kChange);
-    EXPECT_EQ(static_cast<int64_t>(EstimatedSize(coins, outputs)), r.fee);
+    EXPECT_EQ(static_cast<int64_t>(EstimatedSize(coins, outputs)), *fee);
 }
 
 // S is the coin's value for a payment of 1000 to one address.
@@ -75,16 +76,17 @@ TEST(BuildTransaction, ChangeFollowsTheFeeOfTheTransactionThatCarriesIt) {
     for (const auto& c : cases) {
         std::vector<SpendInput> coins = {Coin(1, c.coin)};
         std::vector<TxOutput> outputs;
-        const BuildResult r = BuildTransaction(coins, outputs, kChange, Pay({t}));
-        EXPECT_EQ(r.ok, c.ok) << c.why;
-        EXPECT_EQ(r.fee, c.fee) << c.why;
+        const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({t}));
+        EXPECT_EQ(fee.ok(), c.ok) << c.why;
+        if (c.ok) EXPECT_EQ(*fee, c.fee) << c.why;
         EXPECT_EQ(outputs.size(), c.change < 0 ? 1u : 2u) << c.why;
         if (c.change >= 0 && outputs.size() == 2) {
             EXPECT_EQ(outputs[1].amount, c.change) << c.why;
         }
         if (!c.ok) {
-            EXPECT_EQ(r.error, "insufficient funds. Need " + std::to_string(t + c.fee) + " sats, you have " +
-                                   std::to_string(c.coin) + " in your Satchel wallet.")
+            // The fee it would have needed is in the refusal.
+            EXPECT_EQ(fee.message(), "insufficient funds. Need " + std::to_string(t + c.fee) + " sats, you have " +
+                                         std::to_string(c.coin) + " in your Satchel wallet.")
                 << c.why;
         }
     }
@@ -95,15 +97,15 @@ TEST(BuildTransaction, TakesCoinsFirstFitAndSkipsBadTxids) {
     coins[1].txid.pop_back();    // 63 characters
     coins[2].txid.back() = 'x';  // not hex, although the largest coin
     std::vector<TxOutput> outputs;
-    const BuildResult r = BuildTransaction(coins, outputs, kChange, Pay({500}));
-    ASSERT_TRUE(r.ok) << r.error;
+    const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({500}));
+    ASSERT_TRUE(fee.ok()) << fee.message();
     ASSERT_EQ(coins.size(), 2u);  // stops at coin 4: 400 alone does not cover
     EXPECT_EQ(coins[0].vout, 1u);
     EXPECT_EQ(coins[1].vout, 4u);
 
     // Selection stops at the first coin that covers, though a later one is larger.
     coins = {Coin(1, 600), Coin(2, 9000), Coin(3, 90000)};
-    ASSERT_TRUE(BuildTransaction(coins, outputs, kChange, Pay({500})).ok);
+    ASSERT_TRUE(BuildTransaction(coins, outputs, kChange, Pay({500})).ok());
     ASSERT_EQ(coins.size(), 2u);
     EXPECT_EQ(coins[1].vout, 2u);
 }
@@ -111,23 +113,23 @@ TEST(BuildTransaction, TakesCoinsFirstFitAndSkipsBadTxids) {
 TEST(BuildTransaction, RefusesPaymentsThatCannotBeMade) {
     std::vector<SpendInput> coins = {Coin(1, 100000)};
     std::vector<TxOutput> outputs;
-    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, {}).error, "nothing to pay.");
-    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, Pay({-1})).error, "invalid inscription output.");
-    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, {{5, {}}}).error, "invalid inscription output.");
+    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, {}).message(), "nothing to pay.");
+    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, Pay({-1})).message(), "invalid inscription output.");
+    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, {{5, {}}}).message(), "invalid inscription output.");
     const int64_t huge = std::numeric_limits<int64_t>::max();
-    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, Pay({huge, huge})).error, "invalid inscription output.");
+    EXPECT_EQ(BuildTransaction(coins, outputs, kChange, Pay({huge, huge})).message(), "invalid inscription output.");
 
     std::vector<SpendInput> none;
-    const BuildResult empty = BuildTransaction(none, outputs, kChange, Pay({1}));
-    EXPECT_FALSE(empty.ok);
+    const base::Result<int64_t> empty = BuildTransaction(none, outputs, kChange, Pay({1}));
+    EXPECT_FALSE(empty.ok());
     // 4 + 1 + 1 + 34 + 4 = 44 bytes without any input.
-    EXPECT_EQ(empty.error, "insufficient funds. Need 45 sats, you have 0 in your Satchel wallet.");
+    EXPECT_EQ(empty.message(), "insufficient funds. Need 45 sats, you have 0 in your Satchel wallet.");
 
     // A zero-value data output with a payment beside it is fine.
     coins = {Coin(1, 100000)};
     ASSERT_TRUE(BuildTransaction(coins, outputs, kChange,
                                  {{1, P2pkhLockingScript(Filled(1))}, {0, DataOutputScript(base::Bytes(80, 'r'))}})
-                    .ok);
+                    .ok());
     EXPECT_EQ(outputs[1].amount, 0);
 }
 
@@ -173,7 +175,7 @@ TEST(SignInput, SignaturesVerifyUnderTheForkIdDigest) {
         coins.push_back(c);
     }
     std::vector<TxOutput> outputs;
-    ASSERT_TRUE(BuildTransaction(coins, outputs, kChange, Pay({1200})).ok);
+    ASSERT_TRUE(BuildTransaction(coins, outputs, kChange, Pay({1200})).ok());
     ASSERT_EQ(coins.size(), 3u);
     for (size_t i = 0; i < coins.size(); ++i)
         ASSERT_TRUE(SignInput(coins, i, outputs, coins[i].ownerHash, coins[i].privateKey, coins[i].publicKey));

@@ -243,9 +243,7 @@ TEST(GatherSpendableCoins, ReceiveAddressesInOrderThenIdentityThenPendingChange)
     wallet.pendingChange.push_back({{Txid("05"), 0, 400}, bound.HashOf(r0), "", ""});
     wallet.pendingChange.push_back({{Txid("41"), 2, 250}, bound.HashOf(r0), "", ""});
 
-    std::string error;
-    std::vector<wallet::SpendInput> coins = wallet::GatherSpendableCoins(wallet, &error);
-    EXPECT_EQ(error, "");
+    std::vector<wallet::SpendInput> coins = wallet::GatherSpendableCoins(wallet);
     std::vector<std::string> order;
     for (const wallet::SpendInput& coin : coins) order.push_back(coin.txid.substr(0, 2));
     EXPECT_EQ(order, (std::vector<std::string>{"01", "05", "11", "21", "41"}));

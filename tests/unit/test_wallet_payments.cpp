@@ -10,6 +10,7 @@
 #include "arcade/payments.h"
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "net/backoff.h"
 #include "net/describe_failure.h"
 #include "tests/unit/net_tls_server.h"
@@ -126,38 +127,67 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
     const std::string sent = Json{{"txhex", hex}}.dump();
 
     const Answer refused{409, R"({"ok": false, "error": "txn-mempool-conflict"})"};
+    using Outcome = wallet::BroadcastOutcome;
     const struct {
         std::vector<Answer> intake, explorer, arc;
         bool known;
-        std::string line;
+        Outcome outcome;
+        std::string txid, detail;
     } cases[] = {
-        {{{200, ""}}, {}, {}, false, "success: {local}"},
-        {{{200, R"({"ok": false})"}}, {{200, "\"{local}\"\n"}}, {}, false, "success: {local}"},
-        {{{500, "x"}}, {{200, R"({"txid": "{other}"})"}}, {}, false, "success: {other}"},
+        {{{200, ""}}, {}, {}, false, Outcome::Sent, "{local}", ""},
+        {{{200, R"({"ok": false})"}}, {{200, "\"{local}\"\n"}}, {}, false, Outcome::Sent, "{local}", ""},
+        {{{500, "x"}}, {{200, R"({"txid": "{other}"})"}}, {}, false, Outcome::Sent, "{other}", ""},
         {{refused},
          {{200, "accepted"}},
          {},
          false,
-         "error: broadcast did not confirm. Wait a few seconds and try again."},
-        {{refused}, {{200, "accepted"}}, {}, true, "success: {local}"},
-        {{refused}, {{400, "txn-already-known"}}, {}, true, "success: {local}"},
+         Outcome::Failed,
+         "{local}",
+         "broadcast did not confirm. Wait a few seconds and try again."},
+        {{refused}, {{200, "accepted"}}, {}, true, Outcome::Sent, "{local}", ""},
+        {{refused}, {{400, "txn-already-known"}}, {}, true, Outcome::Sent, "{local}", ""},
         {{refused},
          {{400, "txn-already-known"}},
          {},
          false,
-         "error: broadcast failed: HTTP 400 " + kDash + " txn-already-known"},
+         Outcome::Failed,
+         "{local}",
+         "broadcast failed: HTTP 400 " + kDash + " txn-already-known"},
         {{refused},
          {{400, "Missing inputs"}},
          {{200, R"({"txStatus": "REJECTED", "extraInfo": "x"})"}},
          false,
-         "error: broadcast failed: HTTP 400 " + kDash + " Missing inputs"},
+         Outcome::MissingInputs,
+         "{local}",
+         "broadcast failed: HTTP 400 " + kDash + " Missing inputs"},
         {{refused},
          {{400, "Missing inputs"}},
          {{200, R"({"txStatus": "SEEN_ON_NETWORK", "txid": "{other}"})"}},
          false,
-         "success: {other}"},
-        {{refused}, {{502, "<html>bad gateway</html>"}}, {}, false, "error: broadcast failed: HTTP 502"},
-        {{refused}, {{429, ""}}, {}, false, "error: broadcast failed: " + std::string(net::kRateLimitedText)},
+         Outcome::Sent,
+         "{other}",
+         ""},
+        {{refused},
+         {{400, "txn-mempool-conflict"}},
+         {},
+         false,
+         Outcome::Conflict,
+         "{local}",
+         "broadcast failed: HTTP 400 " + kDash + " txn-mempool-conflict"},
+        {{refused},
+         {{502, "<html>bad gateway</html>"}},
+         {},
+         false,
+         Outcome::Failed,
+         "{local}",
+         "broadcast failed: HTTP 502"},
+        {{refused},
+         {{429, ""}},
+         {},
+         false,
+         Outcome::Failed,
+         "{local}",
+         "broadcast failed: " + std::string(net::kRateLimitedText)},
     };
     for (const auto& c : cases) {
         const size_t n = &c - cases;
@@ -176,18 +206,16 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
         wallet.spent.clear();
         wallet.lastBroadcastTxid.clear();
 
-        std::string txid;
-        const std::string line = wallet::BroadcastTransaction(wallet, inputs, outputs, change, &txid);
-        const std::string want = Replace(Replace(c.line, "{local}", local), "{other}", kOther);
-        EXPECT_EQ(line, want) << n;
+        const wallet::BroadcastResult result = wallet::BroadcastTransaction(wallet, inputs, outputs, change);
+        const std::string txid = Replace(Replace(c.txid, "{local}", local), "{other}", kOther);
+        EXPECT_EQ(result.outcome, c.outcome) << n;
+        EXPECT_EQ(result.txid, txid) << n;
+        EXPECT_EQ(result.detail, c.detail) << n;
         EXPECT_EQ(server.Seen("/oi/submit").size(), 1u) << n;
         EXPECT_EQ(server.Seen("/oi/submit")[0].body, sent) << n;
-        const bool success = line.rfind("success", 0) == 0;
+        const bool success = c.outcome == Outcome::Sent;
         EXPECT_EQ(wallet::IsSpent(wallet, kA, 0), success) << n;
-        EXPECT_EQ(wallet.lastBroadcastTxid, success ? line.substr(9) : "") << n;
-        if (success) {
-            EXPECT_EQ(txid, line.substr(9)) << n;
-        }
+        EXPECT_EQ(wallet.lastBroadcastTxid, success ? txid : "") << n;
         if (!c.arc.empty()) {
             ASSERT_EQ(server.Seen("/v1/tx").size(), 1u) << n;
             const std::string arcBody = Json{{"rawTx", hex}}.dump();
@@ -203,8 +231,9 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
     // A coin whose txid is not hex cannot be written: nothing is sent.
     std::vector<wallet::SpendInput> broken = inputs;
     broken[0].txid = "zz";
-    std::string txid;
-    EXPECT_EQ(wallet::BroadcastTransaction(wallet, broken, outputs, change, &txid), "error: serialize failed.");
+    const wallet::BroadcastResult unsent = wallet::BroadcastTransaction(wallet, broken, outputs, change);
+    EXPECT_EQ(unsent.outcome, wallet::BroadcastOutcome::Failed);
+    EXPECT_EQ(unsent.detail, "serialize failed.");
 }
 
 TEST_F(Services, ArcRepliesAndTheirErrorTexts) {
@@ -233,10 +262,10 @@ TEST_F(Services, ArcRepliesAndTheirErrorTexts) {
         nettest::TlsTestServer server(nettest::CertFolder("wide"));
         Use(server);
         server.Script("/v1/tx", {c.reply});
-        std::string txid = c.passed, error;
-        EXPECT_EQ(wallet::ArcBroadcast("00", &txid, &error), c.ok) << (&c - cases);
-        EXPECT_EQ(txid, c.txid) << (&c - cases);
-        EXPECT_EQ(error, c.error) << (&c - cases);
+        const base::Result<std::string> txid = wallet::ArcBroadcast("00", c.passed);
+        EXPECT_EQ(txid.ok(), c.ok) << (&c - cases);
+        if (c.ok) EXPECT_EQ(*txid, c.txid) << (&c - cases);
+        EXPECT_EQ(txid.message(), c.error) << (&c - cases);
     }
 }
 
@@ -258,9 +287,11 @@ protected:
                 {{"tx_hash", Txid(std::string(1, char('1' + i)) + "f2e")}, {"tx_pos", 0}, {"value", values[i]}});
         server.Script(List(bound.Receive(0)), {{200, list.dump()}});
     }
+    // The payment's line, as the person paying reads it.
     std::string Pay() {
         std::unique_lock<std::mutex> lock(wallet::WalletMutex());
-        return wallet::PayOutputs(lock, {{5000, wallet::P2pkhLockingScript(bound.HashOf(kHouse))}});
+        return wallet::PaymentLine(
+            wallet::PayOutputs(lock, {{5000, wallet::P2pkhLockingScript(bound.HashOf(kHouse))}}));
     }
 
     nettest::TlsTestServer server{nettest::CertFolder("wide")};
@@ -317,7 +348,7 @@ TEST_F(Payments, OnlyAnHdWalletPays) {
     wallet::pairing::WriteBinding("w2");
     EXPECT_EQ(Pay(), "error: need an HD Satchel wallet.");
     // The arcade payments ask for a connected HD wallet before anything else.
-    EXPECT_EQ(arcade::PayArcadeEntry(kHouse, kHouse),
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayArcadeEntry(kHouse, kHouse)),
               "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.");
 }
 
@@ -325,26 +356,31 @@ TEST_F(Payments, ArcadePaymentsCheckPayloadsAndAddressesBeforeAnyRequest) {
     const config::Config good = config::GetConfig();
     const std::string pot = good.potAddress;
     const struct {
-        std::string (*pay)(const std::string&);
+        wallet::PaymentResult (*pay)(const std::string&);
         std::string line;
     } payloads[] = {
         {[](const std::string& p) { return arcade::PayScoreRecord(config::GetConfig().oracleAddress, p); },
          "error: empty arcade score payload."},
         {[](const std::string& p) { return arcade::PayReportFee(p); }, "error: empty report payload."},
     };
-    for (const auto& p : payloads) EXPECT_EQ(p.pay(""), p.line);
+    for (const auto& p : payloads) {
+        EXPECT_EQ(p.pay("").status, wallet::PaymentStatus::Refused);
+        EXPECT_EQ(wallet::PaymentLine(p.pay("")), p.line);
+    }
 
-    EXPECT_EQ(arcade::PayArcadeEntry("1BadAddress", pot), "error: arcade house address decode failed.");
-    EXPECT_EQ(arcade::PayArcadeEntry(kHouse, kHouse + "x"), "error: arcade pot address decode failed.");
-    EXPECT_EQ(arcade::PayScoreRecord("", "record"), "error: arcade oracle decode failed.");
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayArcadeEntry("1BadAddress", pot)),
+              "error: arcade house address decode failed.");
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayArcadeEntry(kHouse, kHouse + "x")),
+              "error: arcade pot address decode failed.");
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayScoreRecord("", "record")), "error: arcade oracle decode failed.");
     config::Config config = good;
     config.reportFeeAddress = "nope";
     config::SetConfig(config);
-    EXPECT_EQ(arcade::PayReportFee("report"), "error: report fee address decode failed.");
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayReportFee("report")), "error: report fee address decode failed.");
     config = good;
     config.reportOracleAddress = "nope";
     config::SetConfig(config);
-    EXPECT_EQ(arcade::PayReportFee("report"), "error: report oracle decode failed.");
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayReportFee("report")), "error: report oracle decode failed.");
     EXPECT_TRUE(server.Seen(List(bound.Receive(0))).empty());
     EXPECT_TRUE(server.Seen("/oi/submit").empty());
 }
@@ -358,9 +394,9 @@ TEST(ArcadePaymentsUnconnected, TheConnectionLineComesBeforeThePayloadLine) {
     }
     const std::string line =
         "error: Satchel wallet not connected. Create or Restore in Satchel, then Connect in the app.";
-    EXPECT_EQ(arcade::PayScoreRecord(kHouse, ""), line);
-    EXPECT_EQ(arcade::PayReportFee(""), line);
-    EXPECT_EQ(arcade::PayArcadeEntry(kHouse, kHouse), line);
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayScoreRecord(kHouse, "")), line);
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayReportFee("")), line);
+    EXPECT_EQ(wallet::PaymentLine(arcade::PayArcadeEntry(kHouse, kHouse)), line);
 }
 
 TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/result.h"
 #include "platform/files.h"
 #include "platform/instance_channel.h"
 #include "platform/process.h"
@@ -23,9 +24,10 @@ constexpr const char* kSatchelProgram = "satchel";
 std::string RequestPath(const std::string& id) { return DataFolder() + "/connect/" + id + ".req.json"; }
 std::string ReplyPath(const std::string& id) { return DataFolder() + "/connect/" + id + ".rep.json"; }
 
-std::string Fail(const std::string& line) {
-    platform::SendEvent("error", {line});
-    return line;
+// Satchel's event stream carries the line as a person reads it.
+base::Error Refuse(base::ErrorKind kind, const std::string& why) {
+    platform::SendEvent("error", {"error: " + why});
+    return base::Fail(kind, why);
 }
 
 }  // namespace
@@ -83,18 +85,18 @@ bool LaunchSatchel(const std::string& programFolder) {
     return platform::StartDetached(candidate, {}, folder);
 }
 
-std::string ConnectSatchel(const ConnectOptions& options) {
-    if (!AppBindingInitialized()) return Fail("error: connect is for apps, not the Satchel vault.");
+base::Result<void> ConnectSatchel(const ConnectOptions& options) {
+    if (!AppBindingInitialized()) return Refuse(base::ErrorKind::Failed, "connect is for apps, not the Satchel vault.");
     {
         std::lock_guard<std::mutex> lock(WalletMutex());
         WalletState& wallet = ProcessWallet();
         if (!BoundWalletId().empty() && LoadWallet(wallet)) {
             AfterConnectRefresh(wallet);
-            return "success";
+            return {};
         }
     }
     const std::string id = WriteConnectRequest();
-    if (id.empty()) return Fail("error: could not write connect request.");
+    if (id.empty()) return Refuse(base::ErrorKind::Failed, "could not write connect request.");
     LaunchSatchel(options.programFolder);
     platform::SendEvent("connect-pending", {"Approve the connect in Satchel."});
     platform::LogLine("Waiting for Satchel to approve this app...\n");
@@ -105,31 +107,31 @@ std::string ConnectSatchel(const ConnectOptions& options) {
         const std::string status = PollConnectReply(id);
         if (status == "denied") {
             platform::SendEvent("connect-denied", {"denied"});
-            return Fail("error: connect denied in Satchel.");
+            return Refuse(base::ErrorKind::Refused, "connect denied in Satchel.");
         }
         approved = status == "ok";
     }
     if (!approved) {
         platform::SendEvent("connect-denied", {"timeout"});
-        return Fail("error: Satchel did not approve in time. Open Satchel and try Connect again.");
+        return Refuse(base::ErrorKind::Unavailable,
+                      "Satchel did not approve in time. Open Satchel and try Connect again.");
     }
 
     std::lock_guard<std::mutex> lock(WalletMutex());
     WalletState& wallet = ProcessWallet();
     UnloadWallet(wallet);
-    if (!LoadWallet(wallet)) return Fail("error: approved, but the wallet would not load.");
+    if (!LoadWallet(wallet)) return Refuse(base::ErrorKind::Failed, "approved, but the wallet would not load.");
     AfterConnectRefresh(wallet);
     platform::LogLine("Connected to Satchel wallet " + WalletDisplayName(BoundWalletId()) + "\n");
-    return "success";
+    return {};
 }
 
-std::string UnbindSatchel() {
+void UnbindSatchel() {
     std::lock_guard<std::mutex> lock(WalletMutex());
     if (AppBindingInitialized()) RemoveBinding();
     UnloadWallet(ProcessWallet());
     platform::SendEvent("status");
     platform::LogLine("This app is no longer connected to a Satchel wallet.\n");
-    return "success";
 }
 
 bool IsSatchelConnected() {

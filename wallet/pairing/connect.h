@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include "base/result.h"
+
 namespace wallet::pairing {
 
 struct ConnectOptions {
@@ -15,11 +17,12 @@ struct ConnectOptions {
     std::string programFolder;  // where to look for `satchel`; empty: this program's folder
 };
 
-// "success", or a line that begins with "error: ". Runs on a worker thread
-// for up to about a minute.
-std::string ConnectSatchel(const ConnectOptions& options = {});
-// Always "success".
-std::string UnbindSatchel();
+// Pairs with the wallet Satchel approves (at once when a bound wallet loads);
+// otherwise why not (Unavailable: no answer in time; Refused: denied;
+// Failed: the request could not be made or the wallet would not load). Runs on
+// a worker thread for up to about a minute.
+base::Result<void> ConnectSatchel(const ConnectOptions& options = {});
+void UnbindSatchel();
 // A bound wallet that loads as an HD wallet.
 bool IsSatchelConnected();
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "base/text.h"
 #include "config/config.h"
 #include "net/wallet_http.h"
@@ -44,13 +45,12 @@ std::string ClaimOnHost(const std::string& alias, const std::string& pubkey, con
     if (!ordAddress.empty()) message += ordAddress + "|";
     message += std::to_string(ts);
 
-    std::string signer, signature, error;
-    if (!IdentitySign(message, &signer, &signature, &error))
-        return error.empty() ? "could not sign paymail claim" : error;
-    if (base::LowerAscii(signer) != key) return "identity pubkey mismatch";
+    const base::Result<IdentitySignature> signature = IdentitySign(message);
+    if (!signature.ok()) return signature.message().empty() ? "could not sign paymail claim" : signature.message();
+    if (base::LowerAscii(signature->publicKeyHex) != key) return "identity pubkey mismatch";
 
     Json body = {{"alias", name},    {"pubkey", key}, {"address", address},
-                 {"avatar", avatar}, {"ts", ts},      {"sig", signature}};
+                 {"avatar", avatar}, {"ts", ts},      {"sig", signature->signatureBase64}};
     if (!ordAddress.empty()) body["ordAddress"] = ordAddress;
     const net::HttpReply reply =
         net::HttpPostJson(config::PlatformUrl("/api/paymail/claim"),

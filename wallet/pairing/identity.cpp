@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
 #include "wallet/pairing/connect.h"
@@ -59,23 +60,19 @@ std::optional<RawSignature> SignOver(const std::string& privateKeyHex, const std
 
 }  // namespace
 
-bool IdentitySign(const std::string& message, std::string* publicKeyHex, std::string* signatureBase64,
-                  std::string* error) {
+base::Result<IdentitySignature> IdentitySign(const std::string& message) {
     DerivedKey key;
-    if (!DeriveConnectedKey(IdentityPath(), key, error, "could not derive Satchel identity key")) return false;
+    std::string error;
+    if (!DeriveConnectedKey(IdentityPath(), key, &error, "could not derive Satchel identity key"))
+        return base::Fail(base::ErrorKind::Refused, error);
     std::optional<RawSignature> signature = SignOver(key.privateKey, MessageDigest(message));
     if (!signature) signature = SignOver(key.privateKey, base::Sha256(message));
     WipeString(key.privateKey);
-    if (!signature) {
-        *error = "Satchel identity sign failed";
-        return false;
-    }
+    if (!signature) return base::Fail(base::ErrorKind::Failed, "Satchel identity sign failed");
     base::Bytes compact(64);
     std::copy(signature->r.begin(), signature->r.end(), compact.begin());
     std::copy(signature->s.begin(), signature->s.end(), compact.begin() + 32);
-    *publicKeyHex = key.publicKey;
-    *signatureBase64 = Base64Encode(compact);
-    return true;
+    return IdentitySignature{key.publicKey, Base64Encode(compact)};
 }
 
 bool DeriveEncryptionKey(std::string* publicKeyHex, std::string* privateKeyHex, std::string* error) {

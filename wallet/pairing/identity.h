@@ -6,13 +6,19 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace wallet::pairing {
+
+struct IdentitySignature {
+    std::string publicKeyHex;     // the identity key, compressed
+    std::string signatureBase64;  // 64 bytes r || s
+};
 
 // Signs `message` with the identity key: 64 bytes r || s in base64 (no
 // recovery byte) over the signed-message digest; when that cannot be signed,
 // over the plain SHA-256 of the message. Takes the wallet mutex.
-bool IdentitySign(const std::string& message, std::string* publicKeyHex, std::string* signatureBase64,
-                  std::string* error);
+base::Result<IdentitySignature> IdentitySign(const std::string& message);
 
 // The wallet's encryption key pair. Takes the wallet mutex.
 bool DeriveEncryptionKey(std::string* publicKeyHex, std::string* privateKeyHex, std::string* error);
