@@ -13,6 +13,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "devnet/chain_queries.h"
 #include "devnet/ledger.h"
 #include "devnet/store.h"
@@ -50,9 +51,10 @@ struct TempLedger {
     TempLedger() {
         std::string pattern = "/tmp/wyrm-bench-devnet-XXXXXX";
         folder = ::mkdtemp(pattern.data());
-        std::string error;
-        store = devnet::OpenStore(folder + "/devnet.sqlite", &error);
-        if (!store || !devnet::CreateLedgerTables(*store, &error)) std::abort();
+        base::Result<std::unique_ptr<devnet::Store>> opened = devnet::OpenStore(folder + "/devnet.sqlite");
+        if (!opened) std::abort();
+        store = std::move(opened).value();
+        if (!devnet::CreateLedgerTables(*store)) std::abort();
     }
     ~TempLedger() {
         store.reset();
@@ -78,13 +80,12 @@ void BM_AcceptTransaction(benchmark::State& state) {
     const BenchKey payer = KeyFor("bench devnet payer");
     const BenchKey payee = KeyFor("bench devnet payee");
     std::vector<base::Bytes> transactions;
-    std::string error;
     for (int i = 0; i < kAcceptRuns; ++i) {
-        const std::optional<std::string> coin = devnet::MintCoins(*ledger.store, payer.hash, 100000, &error);
+        const base::Result<std::string> coin = devnet::MintCoins(*ledger.store, payer.hash, 100000);
         if (!coin) std::abort();
         transactions.push_back(OneInTwoOut(payer, payee.hash, *coin, 100000));
     }
-    devnet::MineBlock(*ledger.store, std::time(nullptr), &error);
+    if (!devnet::MineBlock(*ledger.store, std::time(nullptr))) std::abort();
 
     size_t next = 0;
     for (auto _ : state) {
@@ -102,12 +103,11 @@ BENCHMARK(BM_AcceptTransaction)->Iterations(kAcceptRuns)->Unit(benchmark::kMicro
 void BM_UnspentListOf1000Coins(benchmark::State& state) {
     TempLedger ledger;
     const BenchKey owner = KeyFor("bench devnet owner");
-    std::string error;
     // Half of the coins in a block, half still in the mempool, as a busy
     // wallet's address would look.
     for (int i = 0; i < 1000; ++i) {
-        if (!devnet::MintCoins(*ledger.store, owner.hash, 1000 + i, &error)) std::abort();
-        if (i == 499) devnet::MineBlock(*ledger.store, std::time(nullptr), &error);
+        if (!devnet::MintCoins(*ledger.store, owner.hash, 1000 + i)) std::abort();
+        if (i == 499 && !devnet::MineBlock(*ledger.store, std::time(nullptr))) std::abort();
     }
     for (auto _ : state) {
         const std::vector<devnet::Coin> coins = devnet::UnspentCoins(*ledger.store, owner.hash, devnet::CoinScope::All);

@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "base/text.h"
 
 #include "config/config.h"
@@ -24,9 +25,8 @@ constexpr size_t kMaxNoteLength = 1000;
 // Runs `handle` with the body read as a JSON object, or answers 400.
 template <class Handle>
 void WithBody(const httplib::Request& req, httplib::Response& res, Handle handle) {
-    std::string error;
-    const std::optional<nlohmann::json> body = ParseJsonObject(req.body.empty() ? "{}" : req.body, &error);
-    if (!body) return SendError(res, 400, error);
+    const base::Result<nlohmann::json> body = ParseJsonObject(req.body.empty() ? "{}" : req.body);
+    if (!body) return SendError(res, 400, body.message());
     handle(*body);
 }
 
@@ -48,16 +48,16 @@ void Fund(Service& service, const nlohmann::json& body, httplib::Response& res) 
                                                    : std::nullopt;
     if (!owner) return SendError(res, 400, "address must be a P2PKH address");
     if (sats == body.end() || !sats->is_number_integer()) return SendError(res, 400, "sats must be an integer");
-    std::string error;
-    const std::optional<std::string> txid = MintCoins(service.store, *owner, sats->get<int64_t>(), &error);
-    if (!txid) return SendError(res, error == "ledger write failed" ? 500 : 400, error);
+    const base::Result<std::string> txid = MintCoins(service.store, *owner, sats->get<int64_t>());
+    // A failed write is the server's fault (500); a bad amount, or a ledger
+    // busy with another writer, is answered 400.
+    if (!txid) return SendError(res, txid.kind() == base::ErrorKind::Failed ? 500 : 400, txid.message());
     SendJson(res, 200, {{"txid", *txid}, {"address", address->get<std::string>()}, {"sats", sats->get<int64_t>()}});
 }
 
 void Mine(Service& service, httplib::Response& res) {
-    std::string error;
-    const std::optional<MinedBlock> block = MineBlock(service.store, std::time(nullptr), &error);
-    if (!block) return SendError(res, 500, error);
+    const base::Result<MinedBlock> block = MineBlock(service.store, std::time(nullptr));
+    if (!block) return SendError(res, 500, block.message());
     SendJson(res, 200, {{"height", block->height}, {"hash", block->hash}, {"txids", block->txids}});
 }
 
@@ -118,10 +118,9 @@ void SetFaults(Service& service, const nlohmann::json& body, httplib::Response& 
     if (const auto clear = body.find("clear"); clear != body.end() && clear->is_boolean() && clear->get<bool>()) {
         ClearFaults(service.faults);
     } else {
-        std::string error;
-        std::optional<Fault> fault = ParseFault(body, &error);
-        if (!fault) return SendError(res, 400, error);
-        AddFault(service.faults, std::move(*fault));
+        base::Result<Fault> fault = ParseFault(body);
+        if (!fault) return SendError(res, 400, fault.message());
+        AddFault(service.faults, std::move(fault).value());
     }
     SendJson(res, 200, {{"faults", FaultsJson(service.faults)}});
 }

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "devnet/chain_queries.h"
 #include "devnet/http_util.h"
 #include "devnet/ledger.h"
@@ -52,10 +53,9 @@ const char* KnownStatus(Service& service, const std::string& txid) {
 }
 
 void Broadcast(Service& service, const httplib::Request& req, httplib::Response& res) {
-    std::string error;
-    const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
-    const std::optional<base::Bytes> raw = body ? HexMember(*body, "rawTx", &error) : std::nullopt;
-    if (!raw) return SendProblem(res, 400, "Bad request", error);
+    const base::Result<nlohmann::json> body = ParseJsonObject(req.body);
+    const base::Result<base::Bytes> raw = body ? HexMember(*body, "rawTx") : body.error();
+    if (!raw) return SendProblem(res, 400, "Bad request", raw.message());
     const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
     switch (result.verdict) {
         case Verdict::Accepted:

@@ -45,13 +45,13 @@ using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
 using BnPtr = std::unique_ptr<BIGNUM, Deleter<BN_free>>;
 
-std::string OpenSslError(const std::string& what) {
+base::Error OpenSslError(const std::string& what) {
     const unsigned long code = ERR_get_error();
     ERR_clear_error();
-    if (code == 0) return what;
+    if (code == 0) return base::Fail(base::ErrorKind::Failed, what);
     char text[256];
     ERR_error_string_n(code, text, sizeof text);
-    return what + ": " + text;
+    return base::Fail(base::ErrorKind::Failed, what + ": " + text);
 }
 
 // Never ask a terminal for a pass phrase: our keys are written without one,
@@ -195,14 +195,15 @@ bool AddAltNames(X509* cert, const std::vector<std::string>& names) {
 
 // Writes through a temporary file and a rename, so a crash never leaves half
 // a PEM file behind; `mode` is applied before any byte is written.
-bool WriteFileAtomically(const std::string& path, const char* data, size_t size, mode_t mode, std::string* error) {
+base::Result<void> WriteFileAtomically(const std::string& path, const char* data, size_t size, mode_t mode) {
     const std::string temp = path + ".tmp";
     ::unlink(temp.c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0 || ::fchmod(fd, mode) != 0) {
-        *error = "cannot create " + temp + ": " + std::strerror(errno);
+        base::Error error =
+            base::Fail(base::ErrorKind::Unavailable, "cannot create " + temp + ": " + std::strerror(errno));
         if (fd >= 0) ::close(fd);
-        return false;
+        return error;
     }
     size_t done = 0;
     while (done < size) {
@@ -215,40 +216,37 @@ bool WriteFileAtomically(const std::string& path, const char* data, size_t size,
     const int savedErrno = errno;
     ::close(fd);
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(written ? errno : savedErrno);
+        base::Error error = base::Fail(base::ErrorKind::Unavailable,
+                                       "cannot write " + path + ": " + std::strerror(written ? errno : savedErrno));
         ::unlink(temp.c_str());
-        return false;
+        return error;
     }
-    return true;
+    return {};
 }
 
 // The PEM text of a private key lives only in a secure-memory BIO, which is
 // cleared before it is freed.
-bool WriteKey(const std::string& path, EVP_PKEY* key, std::string* error) {
+base::Result<void> WriteKey(const std::string& path, EVP_PKEY* key) {
     BioPtr bio(BIO_new(BIO_s_secmem()));
     if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
-        *error = OpenSslError("cannot encode " + path);
-        return false;
+        return OpenSslError("cannot encode " + path);
     }
     BUF_MEM* mem = nullptr;
     BIO_get_mem_ptr(bio.get(), &mem);
-    const bool ok = WriteFileAtomically(path, mem->data, mem->length, 0600, error);
+    base::Result<void> written = WriteFileAtomically(path, mem->data, mem->length, 0600);
     OPENSSL_cleanse(mem->data, mem->length);
-    return ok;
+    return written;
 }
 
-bool WriteCertificate(const std::string& path, X509* cert, std::string* error) {
+base::Result<void> WriteCertificate(const std::string& path, X509* cert) {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_X509(bio.get(), cert) != 1) {
-        *error = OpenSslError("cannot encode " + path);
-        return false;
-    }
+    if (!bio || PEM_write_bio_X509(bio.get(), cert) != 1) return OpenSslError("cannot encode " + path);
     BUF_MEM* mem = nullptr;
     BIO_get_mem_ptr(bio.get(), &mem);
-    return WriteFileAtomically(path, mem->data, mem->length, 0644, error);
+    return WriteFileAtomically(path, mem->data, mem->length, 0644);
 }
 
-bool IssueCa(const CertificateFiles& files, X509Ptr* caCert, KeyPtr* caKey, std::string* error) {
+base::Result<void> IssueCa(const CertificateFiles& files, X509Ptr* caCert, KeyPtr* caKey) {
     KeyPtr key = NewKey();
     X509Ptr cert = key ? NewCertificate(key.get(), kCaName, kCaDays) : nullptr;
     if (!cert || X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get())) != 1 ||
@@ -256,17 +254,17 @@ bool IssueCa(const CertificateFiles& files, X509Ptr* caCert, KeyPtr* caKey, std:
         !AddExtension(cert.get(), cert.get(), NID_key_usage, "critical,keyCertSign,cRLSign") ||
         !AddExtension(cert.get(), cert.get(), NID_subject_key_identifier, "hash") ||
         X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0) {
-        *error = OpenSslError("cannot create the devnet CA");
-        return false;
+        return OpenSslError("cannot create the devnet CA");
     }
-    if (!WriteKey(files.caKey, key.get(), error) || !WriteCertificate(files.caCert, cert.get(), error)) return false;
+    if (base::Result<void> written = WriteKey(files.caKey, key.get()); !written) return written;
+    if (base::Result<void> written = WriteCertificate(files.caCert, cert.get()); !written) return written;
     *caCert = std::move(cert);
     *caKey = std::move(key);
-    return true;
+    return {};
 }
 
-bool IssueServer(const CertificateFiles& files, X509* ca, EVP_PKEY* caKey, const std::vector<std::string>& names,
-                 std::string* error) {
+base::Result<void> IssueServer(const CertificateFiles& files, X509* ca, EVP_PKEY* caKey,
+                               const std::vector<std::string>& names) {
     KeyPtr key = NewKey();
     X509Ptr cert = key ? NewCertificate(key.get(), names.front(), kServerDays) : nullptr;
     if (!cert || X509_set_issuer_name(cert.get(), X509_get_subject_name(ca)) != 1 ||
@@ -276,10 +274,10 @@ bool IssueServer(const CertificateFiles& files, X509* ca, EVP_PKEY* caKey, const
         !AddExtension(cert.get(), ca, NID_subject_key_identifier, "hash") ||
         !AddExtension(cert.get(), ca, NID_authority_key_identifier, "keyid:always") ||
         !AddAltNames(cert.get(), names) || X509_sign(cert.get(), caKey, EVP_sha256()) <= 0) {
-        *error = OpenSslError("cannot create the devnet server certificate");
-        return false;
+        return OpenSslError("cannot create the devnet server certificate");
     }
-    return WriteKey(files.serverKey, key.get(), error) && WriteCertificate(files.serverCert, cert.get(), error);
+    if (base::Result<void> written = WriteKey(files.serverKey, key.get()); !written) return written;
+    return WriteCertificate(files.serverCert, cert.get());
 }
 
 }  // namespace
@@ -288,32 +286,23 @@ CertificateFiles CertificateFilesIn(const std::string& folder) {
     return {folder + "/ca.pem", folder + "/ca.key", folder + "/server.pem", folder + "/server.key"};
 }
 
-bool EnsureCertificates(const std::string& folder, const std::vector<std::string>& names, std::string* error) {
-    std::string ignored;
-    if (!error) error = &ignored;
-    if (names.empty()) {
-        *error = "no names for the server certificate";
-        return false;
-    }
+base::Result<void> EnsureCertificates(const std::string& folder, const std::vector<std::string>& names) {
+    if (names.empty()) return base::Fail(base::ErrorKind::Invalid, "no names for the server certificate");
     for (const std::string& name : names) {
         if (!IsPlausibleName(name)) {
-            *error = "not a host name or address: '" + name + "'";
-            return false;
+            return base::Fail(base::ErrorKind::Invalid, "not a host name or address: '" + name + "'");
         }
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        *error = "cannot create " + folder + ": " + ec.message();
-        return false;
-    }
+    if (ec) return base::Fail(base::ErrorKind::Unavailable, "cannot create " + folder + ": " + ec.message());
 
     const CertificateFiles files = CertificateFilesIn(folder);
     X509Ptr ca = LoadCertificate(files.caCert);
     KeyPtr caKey = LoadKey(files.caKey);
     bool freshCa = false;
     if (!UsableCa(ca.get(), caKey.get())) {
-        if (!IssueCa(files, &ca, &caKey, error)) return false;
+        if (base::Result<void> issued = IssueCa(files, &ca, &caKey); !issued) return issued;
         freshCa = true;
     }
 
@@ -323,9 +312,9 @@ bool EnsureCertificates(const std::string& folder, const std::vector<std::string
         // Kept files may have been loosened by hand; the keys stay private.
         ::chmod(files.caKey.c_str(), 0600);
         ::chmod(files.serverKey.c_str(), 0600);
-        return true;
+        return {};
     }
-    return IssueServer(files, ca.get(), caKey.get(), names, error);
+    return IssueServer(files, ca.get(), caKey.get(), names);
 }
 
 }  // namespace devnet

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace devnet {
 
 // The four files in a state folder.
@@ -24,7 +26,8 @@ CertificateFiles CertificateFilesIn(const std::string& folder);
 // a server certificate that falls short is issued again under the same CA, so
 // clients that already trust ca.pem keep working. A missing or broken CA
 // starts everything afresh. Creates the folder when needed.
-// Returns false with a reason in `error` on failure.
-bool EnsureCertificates(const std::string& folder, const std::vector<std::string>& names, std::string* error);
+// Invalid for a name that cannot go into a certificate; Unavailable when the
+// folder or a file cannot be written; Failed when OpenSSL fails.
+base::Result<void> EnsureCertificates(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace devnet

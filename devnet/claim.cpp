@@ -23,7 +23,7 @@ bool IsAliasText(const std::string& alias) {
     });
 }
 
-ClaimCheck Refuse(int status, std::string error) { return {std::nullopt, status, std::move(error)}; }
+base::Error BadClaim(std::string message) { return base::Fail(base::ErrorKind::Invalid, std::move(message)); }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ std::string ClaimMessage(const std::string& alias, const std::string& pubkey, co
     return message + std::to_string(ts);
 }
 
-ClaimCheck CheckClaim(const nlohmann::json& body) {
+base::Result<AliasRecord> CheckClaim(const nlohmann::json& body) {
     const std::optional<std::string> alias = base::StrictStringMember(body, "alias"),
                                      pubkey = base::StrictStringMember(body, "pubkey"),
                                      address = base::StrictStringMember(body, "address"),
@@ -42,7 +42,7 @@ ClaimCheck CheckClaim(const nlohmann::json& body) {
                                      ordAddress = base::StrictStringMember(body, "ordAddress"),
                                      sig = base::StrictStringMember(body, "sig");
     if (!alias || !pubkey || !address || !avatar || !ordAddress || !sig) {
-        return Refuse(400, "alias, pubkey, address, avatar, ordAddress and sig must be strings");
+        return BadClaim("alias, pubkey, address, avatar, ordAddress and sig must be strings");
     }
     AliasRecord claim;
     claim.alias = *alias;
@@ -51,32 +51,32 @@ ClaimCheck CheckClaim(const nlohmann::json& body) {
     claim.avatar = *avatar;
     claim.ordAddress = *ordAddress;
     if (!IsAliasText(claim.alias)) {
-        return Refuse(400, "alias must be 1 to 64 lower-case letters, digits, '.', '-' or '_'");
+        return BadClaim("alias must be 1 to 64 lower-case letters, digits, '.', '-' or '_'");
     }
     const auto ts = body.find("ts");
     if (ts == body.end() || !ts->is_number_integer() || ts->get<int64_t>() < 1) {
-        return Refuse(400, "ts must be a positive integer");
+        return BadClaim("ts must be a positive integer");
     }
     claim.ts = ts->get<int64_t>();
     const base::Bytes key = base::HexDecode(claim.pubkey);
     if (claim.pubkey.size() != 66 || key.size() != 33 || !IsPublicKey(key)) {
-        return Refuse(400, "pubkey must be a compressed public key in hex");
+        return BadClaim("pubkey must be a compressed public key in hex");
     }
     if (!claim.address.empty() && !wallet::DecodeAddress(claim.address))
-        return Refuse(400, "address is not a P2PKH address");
+        return BadClaim("address is not a P2PKH address");
     if (!claim.ordAddress.empty() && !wallet::DecodeAddress(claim.ordAddress)) {
-        return Refuse(400, "ordAddress is not a P2PKH address");
+        return BadClaim("ordAddress is not a P2PKH address");
     }
-    if (claim.avatar.size() > kMaxAvatarLength) return Refuse(400, "avatar is too long");
+    if (claim.avatar.size() > kMaxAvatarLength) return BadClaim("avatar is too long");
 
     const base::Bytes signature = wallet::Base64Decode(*sig);
     const std::string message =
         ClaimMessage(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress, claim.ts);
     if (!VerifyMessageSignature(message, key, signature)) {
-        return Refuse(401, "the claim's signature does not verify under pubkey");
+        return base::Fail(base::ErrorKind::Refused, "the claim's signature does not verify under pubkey");
     }
     claim.pubkey = base::LowerAscii(claim.pubkey);
-    return {claim, 200, ""};
+    return claim;
 }
 
 }  // namespace devnet

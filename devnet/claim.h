@@ -4,9 +4,9 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "devnet/directory.h"
 
 namespace devnet {
@@ -16,16 +16,11 @@ namespace devnet {
 std::string ClaimMessage(const std::string& alias, const std::string& pubkey, const std::string& address,
                          const std::string& avatar, const std::string& ordAddress, int64_t ts);
 
-struct ClaimCheck {
-    std::optional<AliasRecord> claim;  // set when the body is well formed and signed
-    int status = 400;                  // else the HTTP status of the refusal
-    std::string error;
-};
-
 // Reads {"alias", "pubkey", "address", "avatar", "ordAddress" (optional),
 // "ts", "sig"}: the alias in lower-case letters, digits, ".", "-" and "_";
 // a compressed public key; P2PKH addresses when given; a positive ts; and
-// a base64 signature of the claim message by that key.
-ClaimCheck CheckClaim(const nlohmann::json& body);
+// a base64 signature of the claim message by that key. Invalid when the body
+// is not such a claim; Refused when the signature does not verify.
+base::Result<AliasRecord> CheckClaim(const nlohmann::json& body);
 
 }  // namespace devnet

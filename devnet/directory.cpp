@@ -40,23 +40,28 @@ bool UpdateProfile(Store& store, const char* sql, const std::string& alias, cons
 
 }  // namespace
 
-bool CreateDirectoryTables(Store& store, const std::string& operatorAlias, const std::string& operatorKey,
-                           std::string* error) {
+base::Result<void> CreateDirectoryTables(Store& store, const std::string& operatorAlias,
+                                         const std::string& operatorKey) {
     std::lock_guard lock(store.mutex);
-    if (!ExecSql(store,
-                 "CREATE TABLE IF NOT EXISTS identities("
-                 "  pubkey TEXT PRIMARY KEY, frozen INTEGER NOT NULL, note TEXT NOT NULL, role TEXT NOT NULL);"
-                 "CREATE TABLE IF NOT EXISTS aliases("
-                 "  alias TEXT PRIMARY KEY, pubkey TEXT NOT NULL, address TEXT NOT NULL, avatar TEXT NOT NULL,"
-                 "  ord_address TEXT NOT NULL, ord TEXT NOT NULL, ts INTEGER NOT NULL);"
-                 "CREATE INDEX IF NOT EXISTS aliases_pubkey ON aliases(pubkey);"
-                 "CREATE TABLE IF NOT EXISTS content(id TEXT PRIMARY KEY, type TEXT NOT NULL, body BLOB NOT NULL);",
-                 error)) {
-        return false;
+    if (base::Result<void> tables =
+            ExecSql(store,
+                    "CREATE TABLE IF NOT EXISTS identities("
+                    "  pubkey TEXT PRIMARY KEY, frozen INTEGER NOT NULL, note TEXT NOT NULL, role TEXT NOT NULL);"
+                    "CREATE TABLE IF NOT EXISTS aliases("
+                    "  alias TEXT PRIMARY KEY, pubkey TEXT NOT NULL, address TEXT NOT NULL, avatar TEXT NOT NULL,"
+                    "  ord_address TEXT NOT NULL, ord TEXT NOT NULL, ts INTEGER NOT NULL);"
+                    "CREATE INDEX IF NOT EXISTS aliases_pubkey ON aliases(pubkey);"
+                    "CREATE TABLE IF NOT EXISTS content(id TEXT PRIMARY KEY, type TEXT NOT NULL, body BLOB NOT NULL);");
+        !tables) {
+        return tables;
     }
     // Seeded on every start, so a changed handle is published too; an alias
     // or role already on record is left as it is.
     WriteTransaction write(store);
+    const auto seedFailed = [&store] {
+        return base::Fail(base::ErrorKind::Failed,
+                          std::string("cannot seed the operator's identity: ") + sqlite3_errmsg(store.db));
+    };
     {
         Query alias(store,
                     "INSERT OR IGNORE INTO aliases(alias, pubkey, address, avatar, ord_address, ord, ts) "
@@ -64,11 +69,11 @@ bool CreateDirectoryTables(Store& store, const std::string& operatorAlias, const
         Query identity(store,
                        "INSERT OR IGNORE INTO identities(pubkey, frozen, note, role) VALUES(?1, 0, '', 'operator')");
         if (!alias.Bind(1, operatorAlias).Bind(2, operatorKey).Run() || !identity.Bind(1, operatorKey).Run()) {
-            *error = std::string("cannot seed the operator's identity: ") + sqlite3_errmsg(store.db);
-            return false;
+            return seedFailed();
         }
     }
-    return write.Commit();
+    if (!write.Commit()) return seedFailed();
+    return {};
 }
 
 std::optional<AliasRecord> FindAlias(Store& store, const std::string& alias) {

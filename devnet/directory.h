@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "devnet/store.h"
 
 namespace devnet {
@@ -20,8 +21,8 @@ inline constexpr char kOperatorPublicKey[] = "03bd6fc939b0caf94ad1522f866f468c60
 
 // Creates the tables and records `operatorAlias` as owned by `operatorKey`
 // with the role "operator", unless the alias or the key is already on record.
-bool CreateDirectoryTables(Store& store, const std::string& operatorAlias, const std::string& operatorKey,
-                           std::string* error);
+base::Result<void> CreateDirectoryTables(Store& store, const std::string& operatorAlias,
+                                         const std::string& operatorKey);
 
 struct AliasRecord {
     std::string alias;

@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "devnet/chain_queries.h"
 #include "devnet/http_util.h"
 #include "devnet/ledger.h"
@@ -82,10 +83,9 @@ std::optional<StoredTransaction> TransactionParam(Service& service, const std::s
 // The explorer answers a broadcast with the txid as a JSON string, and a
 // refusal with the node's reason as plain text.
 void BroadcastRaw(Service& service, const httplib::Request& req, httplib::Response& res) {
-    std::string error;
-    const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
-    std::optional<base::Bytes> raw = body ? HexMember(*body, "txhex", &error) : std::nullopt;
-    if (!raw) return SendText(res, 400, error);
+    const base::Result<nlohmann::json> body = ParseJsonObject(req.body);
+    const base::Result<base::Bytes> raw = body ? HexMember(*body, "txhex") : body.error();
+    if (!raw) return SendText(res, 400, raw.message());
     const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
     switch (result.verdict) {
         case Verdict::Accepted:

@@ -33,15 +33,16 @@ bool IntMember(const nlohmann::json& body, const char* name, int min, int max, i
     return true;
 }
 
+base::Error BadMember(std::string message) { return base::Fail(base::ErrorKind::Invalid, std::move(message)); }
+
 }  // namespace
 
-std::optional<Fault> ParseFault(const nlohmann::json& body, std::string* error) {
+base::Result<Fault> ParseFault(const nlohmann::json& body) {
     Fault fault;
     const auto path = body.find("path");
     if (path == body.end() || !path->is_string() || path->get<std::string>().empty() ||
         path->get<std::string>()[0] != '/') {
-        *error = "path must be a request path starting with /";
-        return std::nullopt;
+        return BadMember("path must be a request path starting with /");
     }
     fault.path = path->get<std::string>();
     const auto kind = body.find("kind");
@@ -53,20 +54,14 @@ std::optional<Fault> ParseFault(const nlohmann::json& body, std::string* error) 
     } else if (name == "delay") {
         fault.kind = FaultKind::Delay;
     } else {
-        *error = "kind must be rate_limit, html or delay";
-        return std::nullopt;
+        return BadMember("kind must be rate_limit, html or delay");
     }
     if (!IntMember(body, "times", 0, 1'000'000, &fault.remaining)) {
-        *error = "times must be an integer from 0 (until cleared) up";
-        return std::nullopt;
+        return BadMember("times must be an integer from 0 (until cleared) up");
     }
-    if (!IntMember(body, "status", 400, 599, &fault.status)) {
-        *error = "status must be an HTTP error status";
-        return std::nullopt;
-    }
+    if (!IntMember(body, "status", 400, 599, &fault.status)) return BadMember("status must be an HTTP error status");
     if (!IntMember(body, "delay_ms", 0, kMaxDelayMs, &fault.delayMs)) {
-        *error = "delay_ms must be 0 to " + std::to_string(kMaxDelayMs);
-        return std::nullopt;
+        return BadMember("delay_ms must be 0 to " + std::to_string(kMaxDelayMs));
     }
     return fault;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace devnet {
 
 enum class FaultKind { RateLimit, HtmlError, Delay };
@@ -27,8 +29,9 @@ struct Faults {
 };
 
 // Reads {"path", "kind": "rate_limit" | "html" | "delay", "times" (default 1,
-// 0 = until cleared), "status" (html, default 502), "delay_ms" (delay)}.
-std::optional<Fault> ParseFault(const nlohmann::json& body, std::string* error);
+// 0 = until cleared), "status" (html, default 502), "delay_ms" (delay)};
+// Invalid with the member at fault.
+base::Result<Fault> ParseFault(const nlohmann::json& body);
 
 void AddFault(Faults& faults, Fault fault);
 void ClearFaults(Faults& faults);

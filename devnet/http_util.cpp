@@ -20,29 +20,22 @@ void SendError(httplib::Response& res, int status, const std::string& message) {
     SendJson(res, status, {{"error", message}});
 }
 
-std::optional<nlohmann::json> ParseJsonObject(const std::string& body, std::string* error) {
+base::Result<nlohmann::json> ParseJsonObject(const std::string& body) {
     nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded()) {
-        *error = "malformed JSON body";
-        return std::nullopt;
-    }
-    if (!json.is_object()) {
-        *error = "the body must be a JSON object";
-        return std::nullopt;
-    }
+    if (json.is_discarded()) return base::Fail(base::ErrorKind::Invalid, "malformed JSON body");
+    if (!json.is_object()) return base::Fail(base::ErrorKind::Invalid, "the body must be a JSON object");
     return json;
 }
 
-std::optional<base::Bytes> HexMember(const nlohmann::json& body, const char* name, std::string* error) {
+base::Result<base::Bytes> HexMember(const nlohmann::json& body, const char* name) {
     const auto found = body.find(name);
     if (found == body.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
-        *error = std::string(name) + " must be a non-empty string of hex digits";
-        return std::nullopt;
+        return base::Fail(base::ErrorKind::Invalid, std::string(name) + " must be a non-empty string of hex digits");
     }
     base::Bytes bytes = base::HexDecode(found->get_ref<const std::string&>());
     if (bytes.empty()) {
-        *error = std::string(name) + " is not hex (an even number of 0-9, a-f digits)";
-        return std::nullopt;
+        return base::Fail(base::ErrorKind::Invalid,
+                          std::string(name) + " is not hex (an even number of 0-9, a-f digits)");
     }
     return bytes;
 }

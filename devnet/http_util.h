@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/result.h"
 
 namespace devnet {
 
@@ -22,11 +23,12 @@ void SendText(httplib::Response& res, int status, const std::string& text);
 // {"error": message}
 void SendError(httplib::Response& res, int status, const std::string& message);
 
-// The body as a JSON object; on failure the reason in *error.
-std::optional<nlohmann::json> ParseJsonObject(const std::string& body, std::string* error);
+// The body as a JSON object; Invalid with the reason a client is told.
+base::Result<nlohmann::json> ParseJsonObject(const std::string& body);
 
-// A member holding the hex of a raw transaction (or other bytes).
-std::optional<base::Bytes> HexMember(const nlohmann::json& body, const char* name, std::string* error);
+// A member holding the hex of a raw transaction (or other bytes); Invalid
+// when it is missing, empty or not hex.
+base::Result<base::Bytes> HexMember(const nlohmann::json& body, const char* name);
 
 // A query parameter read as a decimal integer within [min, max]; `fallback`
 // when absent. Nothing when present but not such a number.

@@ -113,31 +113,32 @@ SubmitResult Refuse(Verdict verdict, const std::string& txid, std::string reason
 
 }  // namespace
 
-bool CreateLedgerTables(Store& store, std::string* error) {
+base::Result<void> CreateLedgerTables(Store& store) {
     std::lock_guard lock(store.mutex);
     // spends has one row per spent output: the primary key itself makes a
     // double spend impossible to write, whatever the checks above it did.
-    if (!ExecSql(store,
-                 "CREATE TABLE IF NOT EXISTS blocks("
-                 "  height INTEGER PRIMARY KEY, hash BLOB NOT NULL UNIQUE, prev BLOB NOT NULL,"
-                 "  time INTEGER NOT NULL, tx_count INTEGER NOT NULL);"
-                 "CREATE TABLE IF NOT EXISTS transactions("
-                 "  id INTEGER PRIMARY KEY, txid BLOB NOT NULL UNIQUE, raw BLOB NOT NULL,"
-                 "  height INTEGER, seen INTEGER NOT NULL, fee INTEGER NOT NULL, minted INTEGER NOT NULL);"
-                 "CREATE TABLE IF NOT EXISTS outputs("
-                 "  tx INTEGER NOT NULL, n INTEGER NOT NULL, value INTEGER NOT NULL, script BLOB NOT NULL,"
-                 "  owner BLOB, spendable INTEGER NOT NULL, PRIMARY KEY(tx, n)) WITHOUT ROWID;"
-                 "CREATE INDEX IF NOT EXISTS outputs_owner ON outputs(owner) WHERE owner IS NOT NULL;"
-                 "CREATE TABLE IF NOT EXISTS spends("
-                 "  prev_tx INTEGER NOT NULL, prev_n INTEGER NOT NULL, tx INTEGER NOT NULL, input INTEGER NOT NULL,"
-                 "  PRIMARY KEY(prev_tx, prev_n)) WITHOUT ROWID;"
-                 "CREATE INDEX IF NOT EXISTS spends_tx ON spends(tx);"
-                 "CREATE TABLE IF NOT EXISTS mempool(tx INTEGER PRIMARY KEY);",
-                 error)) {
-        return false;
+    if (base::Result<void> tables =
+            ExecSql(store,
+                    "CREATE TABLE IF NOT EXISTS blocks("
+                    "  height INTEGER PRIMARY KEY, hash BLOB NOT NULL UNIQUE, prev BLOB NOT NULL,"
+                    "  time INTEGER NOT NULL, tx_count INTEGER NOT NULL);"
+                    "CREATE TABLE IF NOT EXISTS transactions("
+                    "  id INTEGER PRIMARY KEY, txid BLOB NOT NULL UNIQUE, raw BLOB NOT NULL,"
+                    "  height INTEGER, seen INTEGER NOT NULL, fee INTEGER NOT NULL, minted INTEGER NOT NULL);"
+                    "CREATE TABLE IF NOT EXISTS outputs("
+                    "  tx INTEGER NOT NULL, n INTEGER NOT NULL, value INTEGER NOT NULL, script BLOB NOT NULL,"
+                    "  owner BLOB, spendable INTEGER NOT NULL, PRIMARY KEY(tx, n)) WITHOUT ROWID;"
+                    "CREATE INDEX IF NOT EXISTS outputs_owner ON outputs(owner) WHERE owner IS NOT NULL;"
+                    "CREATE TABLE IF NOT EXISTS spends("
+                    "  prev_tx INTEGER NOT NULL, prev_n INTEGER NOT NULL, tx INTEGER NOT NULL, input INTEGER NOT NULL,"
+                    "  PRIMARY KEY(prev_tx, prev_n)) WITHOUT ROWID;"
+                    "CREATE INDEX IF NOT EXISTS spends_tx ON spends(tx);"
+                    "CREATE TABLE IF NOT EXISTS mempool(tx INTEGER PRIMARY KEY);");
+        !tables) {
+        return tables;
     }
     Query any(store, "SELECT 1 FROM blocks LIMIT 1");
-    if (any.Step()) return true;
+    if (any.Step()) return {};
     static constexpr char kGenesis[] = "orbweave devnet genesis";
     const base::Hash256 hash = base::Sha256d(reinterpret_cast<const uint8_t*>(kGenesis), sizeof kGenesis - 1);
     const base::Hash256 none{};
@@ -146,10 +147,10 @@ bool CreateLedgerTables(Store& store, std::string* error) {
         .Bind(2, none.data(), none.size())
         .Bind(3, static_cast<int64_t>(std::time(nullptr)));
     if (!genesis.Run()) {
-        *error = std::string("cannot write the genesis block: ") + sqlite3_errmsg(store.db);
-        return false;
+        return base::Fail(base::ErrorKind::Failed,
+                          std::string("cannot write the genesis block: ") + sqlite3_errmsg(store.db));
     }
-    return true;
+    return {};
 }
 
 SubmitResult SubmitTransaction(Store& store, const base::Bytes& raw, int64_t feePerKb) {
@@ -157,7 +158,9 @@ SubmitResult SubmitTransaction(Store& store, const base::Bytes& raw, int64_t fee
     if (!tx) return Refuse(Verdict::Malformed, "", "TX decode failed");
     const std::string txidText = wallet::TransactionId(raw);
     const base::Hash256 txid = base::Sha256d(raw.data(), raw.size());
-    if (std::string reason = CheckShape(*tx); !reason.empty()) return Refuse(Verdict::Rejected, txidText, reason);
+    if (base::Result<void> shape = CheckShape(*tx); !shape) {
+        return Refuse(Verdict::Rejected, txidText, shape.message());
+    }
 
     std::lock_guard lock(store.mutex);
     WriteTransaction write(store);
@@ -186,8 +189,8 @@ SubmitResult SubmitTransaction(Store& store, const base::Bytes& raw, int64_t fee
 
     int64_t in = 0;
     for (size_t i = 0; i < prevs.size(); ++i) {
-        if (std::string reason = CheckInputUnlock(*tx, i, prevs[i].output); !reason.empty()) {
-            return Refuse(Verdict::Rejected, txidText, reason);
+        if (base::Result<void> unlock = CheckInputUnlock(*tx, i, prevs[i].output); !unlock) {
+            return Refuse(Verdict::Rejected, txidText, unlock.message());
         }
         in += prevs[i].output.value;
     }
@@ -212,17 +215,13 @@ SubmitResult SubmitTransaction(Store& store, const base::Bytes& raw, int64_t fee
     return {Verdict::Accepted, txidText, ""};
 }
 
-std::optional<std::string> MintCoins(Store& store, const base::Hash160& owner, int64_t sats, std::string* error) {
+base::Result<std::string> MintCoins(Store& store, const base::Hash160& owner, int64_t sats) {
     if (sats < 1 || sats > kMaxMoney) {
-        *error = "sats must be between 1 and " + std::to_string(kMaxMoney);
-        return std::nullopt;
+        return base::Fail(base::ErrorKind::Invalid, "sats must be between 1 and " + std::to_string(kMaxMoney));
     }
     std::lock_guard lock(store.mutex);
     WriteTransaction write(store);
-    if (!write.began()) {
-        *error = "ledger unavailable";
-        return std::nullopt;
-    }
+    if (!write.began()) return base::Fail(base::ErrorKind::Unavailable, "ledger unavailable");
     // A counter in the minted input keeps every faucet payment's txid unique,
     // across restarts too.
     const std::optional<std::string> stored = ReadMeta(store, "faucet_count");
@@ -244,27 +243,20 @@ std::optional<std::string> MintCoins(Store& store, const base::Hash160& owner, i
 
     if (!WriteMeta(store, "faucet_count", std::to_string(count)) || !InsertTransaction(store, txid, raw, tx, 0, true) ||
         !write.Commit()) {
-        *error = "ledger write failed";
-        return std::nullopt;
+        return base::Fail(base::ErrorKind::Failed, "ledger write failed");
     }
     return TxidText(txid);
 }
 
-std::optional<MinedBlock> MineBlock(Store& store, int64_t unixTime, std::string* error) {
+base::Result<MinedBlock> MineBlock(Store& store, int64_t unixTime) {
     std::lock_guard lock(store.mutex);
     WriteTransaction write(store);
-    if (!write.began()) {
-        *error = "ledger unavailable";
-        return std::nullopt;
-    }
+    if (!write.began()) return base::Fail(base::ErrorKind::Unavailable, "ledger unavailable");
     MinedBlock block;
     base::Bytes prev;
     {
         Query tip(store, "SELECT height, hash FROM blocks ORDER BY height DESC LIMIT 1");
-        if (!tip.Step()) {
-            *error = "the chain has no genesis block";
-            return std::nullopt;
-        }
+        if (!tip.Step()) return base::Fail(base::ErrorKind::Failed, "the chain has no genesis block");
         block.height = tip.Int(0) + 1;
         prev = tip.Blob(1);
     }
@@ -296,8 +288,7 @@ std::optional<MinedBlock> MineBlock(Store& store, int64_t unixTime, std::string*
     confirm.Bind(1, block.height);
     Query clear(store, "DELETE FROM mempool");
     if (!add.Run() || !confirm.Run() || !clear.Run() || !write.Commit()) {
-        *error = "ledger write failed";
-        return std::nullopt;
+        return base::Fail(base::ErrorKind::Failed, "ledger write failed");
     }
     return block;
 }

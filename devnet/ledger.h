@@ -11,12 +11,13 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "devnet/store.h"
 
 namespace devnet {
 
 // Creates the chain's tables and the genesis block when they are missing.
-bool CreateLedgerTables(Store& store, std::string* error);
+base::Result<void> CreateLedgerTables(Store& store);
 
 enum class Verdict {
     Accepted,
@@ -39,8 +40,9 @@ struct SubmitResult {
 SubmitResult SubmitTransaction(Store& store, const base::Bytes& raw, int64_t feePerKb);
 
 // The faucet: a new minted transaction (one input with a null prevout) that
-// pays `sats` to `owner`, in the mempool. Returns its txid.
-std::optional<std::string> MintCoins(Store& store, const base::Hash160& owner, int64_t sats, std::string* error);
+// pays `sats` to `owner`, in the mempool. Returns its txid; Invalid when
+// `sats` is out of range, Unavailable or Failed when the ledger is.
+base::Result<std::string> MintCoins(Store& store, const base::Hash160& owner, int64_t sats);
 
 struct MinedBlock {
     int64_t height = 0;
@@ -49,7 +51,7 @@ struct MinedBlock {
 };
 
 // Puts every mempool transaction, in arrival order, into a new block.
-std::optional<MinedBlock> MineBlock(Store& store, int64_t unixTime, std::string* error);
+base::Result<MinedBlock> MineBlock(Store& store, int64_t unixTime);
 
 // 64 hex digits in display order (byte-reversed) to the internal bytes, and back.
 std::optional<base::Hash256> ParseTxid(const std::string& text);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <thread>
 
+#include "base/result.h"
 #include "config/config.h"
 #include "devnet/certificates.h"
 #include "devnet/directory.h"
@@ -45,10 +46,9 @@ int main(int argc, char** argv) {
     devnet::Options defaults;
     defaults.port = config.platformPort;
     defaults.stateDir = platform::DataFolderPath() + "/devnet";
-    std::string error;
-    const std::optional<devnet::Options> options = devnet::ParseOptions(argc, argv, defaults, &error);
+    const base::Result<devnet::Options> options = devnet::ParseOptions(argc, argv, defaults);
     if (!options) {
-        std::fprintf(stderr, "orbweave-devnet: %s\n%s\n", error.c_str(), devnet::kUsage);
+        std::fprintf(stderr, "orbweave-devnet: %s\n%s\n", options.message().c_str(), devnet::kUsage);
         return 2;
     }
     if (options->help) {
@@ -59,11 +59,17 @@ int main(int argc, char** argv) {
     const std::string& state = options->stateDir;
     const std::vector<std::string> names = {"localhost", "127.0.0.1", config.platformHost,
                                             "www." + config.platformHost};
-    if (!devnet::EnsureCertificates(state, names, &error)) return Fail(error);
-    std::unique_ptr<devnet::Store> store = devnet::OpenStore(state + "/devnet.sqlite", &error);
-    if (!store || !devnet::CreateLedgerTables(*store, &error) ||
-        !devnet::CreateDirectoryTables(*store, config.operatorHandle, devnet::kOperatorPublicKey, &error)) {
-        return Fail(error);
+    if (const base::Result<void> certificates = devnet::EnsureCertificates(state, names); !certificates) {
+        return Fail(certificates.message());
+    }
+    base::Result<std::unique_ptr<devnet::Store>> opened = devnet::OpenStore(state + "/devnet.sqlite");
+    if (!opened) return Fail(opened.message());
+    const std::unique_ptr<devnet::Store> store = std::move(opened).value();
+    if (const base::Result<void> ledger = devnet::CreateLedgerTables(*store); !ledger) return Fail(ledger.message());
+    if (const base::Result<void> directory =
+            devnet::CreateDirectoryTables(*store, config.operatorHandle, devnet::kOperatorPublicKey);
+        !directory) {
+        return Fail(directory.message());
     }
 
     // Blocked before any thread starts, so every thread inherits the mask and
@@ -76,9 +82,10 @@ int main(int argc, char** argv) {
 
     devnet::Service service{*store, {options->minFeePerKb, options->downloadBuild, options->blockSeconds}, {}};
     const devnet::CertificateFiles files = devnet::CertificateFilesIn(state);
-    std::unique_ptr<httplib::SSLServer> server =
-        devnet::CreateServer(files.serverCert, files.serverKey, service, &error);
-    if (!server) return Fail(error);
+    base::Result<std::unique_ptr<httplib::SSLServer>> created =
+        devnet::CreateServer(files.serverCert, files.serverKey, service);
+    if (!created) return Fail(created.message());
+    const std::unique_ptr<httplib::SSLServer> server = std::move(created).value();
     int port = options->port;
     if (port == 0) {
         port = server->bind_to_any_port("127.0.0.1");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/result.h"
 #include "devnet/chain_queries.h"
 #include "devnet/ledger.h"
 
@@ -16,9 +17,8 @@ void StartMiner(Miner& miner, Store& store, int seconds) {
         while (!miner.wake.wait_for(lock, std::chrono::seconds(seconds), [&miner] { return miner.stopping; })) {
             lock.unlock();
             if (MempoolCount(store) > 0) {
-                std::string error;
-                if (!MineBlock(store, std::time(nullptr), &error)) {
-                    std::fprintf(stderr, "orbweave-devnet: mining failed: %s\n", error.c_str());
+                if (const base::Result<MinedBlock> block = MineBlock(store, std::time(nullptr)); !block) {
+                    std::fprintf(stderr, "orbweave-devnet: mining failed: %s\n", block.message().c_str());
                 }
             }
             lock.lock();

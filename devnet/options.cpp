@@ -10,13 +10,15 @@ bool ReadNumber(const std::string& text, int64_t min, int64_t max, int64_t* valu
     return ec == std::errc() && end == text.data() + text.size() && *value >= min && *value <= max;
 }
 
+base::Error BadCommandLine(std::string message) { return base::Fail(base::ErrorKind::Invalid, std::move(message)); }
+
 }  // namespace
 
 const char* const kUsage =
     "usage: orbweave-devnet [--port P] [--state DIR] [--block-seconds S] [--min-fee-per-kb N] "
     "[--download-build B]";
 
-std::optional<Options> ParseOptions(int argc, char** argv, const Options& defaults, std::string* error) {
+base::Result<Options> ParseOptions(int argc, char** argv, const Options& defaults) {
     Options options = defaults;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
@@ -25,16 +27,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, const Options& defaul
             continue;
         }
         if (i + 1 >= argc) {
-            *error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected argument " + name;
-            return std::nullopt;
+            return BadCommandLine(name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected argument " + name);
         }
         const std::string value = argv[++i];
         int64_t number = 0;
         if (name == "--state") {
-            if (value.empty()) {
-                *error = "--state needs a folder";
-                return std::nullopt;
-            }
+            if (value.empty()) return BadCommandLine("--state needs a folder");
             options.stateDir = value;
         } else if (name == "--port" && ReadNumber(value, 0, 65535, &number)) {
             options.port = static_cast<int>(number);
@@ -46,11 +44,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, const Options& defaul
             options.downloadBuild = static_cast<int>(number);
         } else if (name == "--port" || name == "--block-seconds" || name == "--min-fee-per-kb" ||
                    name == "--download-build") {
-            *error = "bad value for " + name + ": " + value;
-            return std::nullopt;
+            return BadCommandLine("bad value for " + name + ": " + value);
         } else {
-            *error = "unknown option " + name;
-            return std::nullopt;
+            return BadCommandLine("unknown option " + name);
         }
     }
     return options;

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "base/result.h"
 
 namespace devnet {
 
@@ -20,7 +21,7 @@ extern const char* const kUsage;
 
 // --port P (0: any free port), --state DIR, --block-seconds S (0: blocks
 // only on request), --min-fee-per-kb N, --download-build B, --help.
-// Unset values are `defaults`'. On failure *error says why.
-std::optional<Options> ParseOptions(int argc, char** argv, const Options& defaults, std::string* error);
+// Unset values are `defaults`'. Invalid, saying why, for anything else.
+base::Result<Options> ParseOptions(int argc, char** argv, const Options& defaults);
 
 }  // namespace devnet

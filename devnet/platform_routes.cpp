@@ -6,6 +6,7 @@
 #include <cctype>
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "base/text.h"
 
 #include "config/config.h"
@@ -43,10 +44,9 @@ void ServeOracle(Service& service, const httplib::Request& req, httplib::Respons
 // The intake relays to the network: {"ok": true, "txid"}, or a 4xx with
 // {"ok": false, "error"} carrying the ledger's reason.
 void Submit(Service& service, const httplib::Request& req, httplib::Response& res) {
-    std::string error;
-    const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
-    const std::optional<base::Bytes> raw = body ? HexMember(*body, "txhex", &error) : std::nullopt;
-    if (!raw) return SendJson(res, 400, {{"ok", false}, {"error", error}});
+    const base::Result<nlohmann::json> body = ParseJsonObject(req.body);
+    const base::Result<base::Bytes> raw = body ? HexMember(*body, "txhex") : body.error();
+    if (!raw) return SendJson(res, 400, {{"ok", false}, {"error", raw.message()}});
     const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
     int status = 400;
     switch (result.verdict) {
@@ -129,12 +129,13 @@ void ServeRole(Service& service, const httplib::Request& req, httplib::Response&
 }
 
 void Claim(Service& service, const httplib::Request& req, httplib::Response& res) {
-    std::string error;
-    const std::optional<nlohmann::json> body = ParseJsonObject(req.body, &error);
-    if (!body) return SendError(res, 400, error);
-    const ClaimCheck check = CheckClaim(*body);
-    if (!check.claim) return SendError(res, check.status, check.error);
-    const AliasRecord& claim = *check.claim;
+    const base::Result<nlohmann::json> body = ParseJsonObject(req.body);
+    if (!body) return SendError(res, 400, body.message());
+    const base::Result<AliasRecord> checked = CheckClaim(*body);
+    if (!checked) {
+        return SendError(res, checked.kind() == base::ErrorKind::Refused ? 401 : 400, checked.message());
+    }
+    const AliasRecord& claim = *checked;
     const std::string paymail = claim.alias + "@" + config::GetConfig().paymailDomain;
     switch (RecordClaim(service.store, claim)) {
         case ClaimOutcome::Created:

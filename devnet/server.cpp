@@ -50,12 +50,11 @@ httplib::Server::HandlerResponse ExplainError(const httplib::Request&, httplib::
 
 }  // namespace
 
-std::unique_ptr<httplib::SSLServer> CreateServer(const std::string& certFile, const std::string& keyFile,
-                                                 Service& service, std::string* error) {
+base::Result<std::unique_ptr<httplib::SSLServer>> CreateServer(const std::string& certFile, const std::string& keyFile,
+                                                               Service& service) {
     auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
     if (!server->is_valid()) {
-        *error = "cannot load the TLS certificate " + certFile;
-        return nullptr;
+        return base::Fail(base::ErrorKind::Unavailable, "cannot load the TLS certificate " + certFile);
     }
     server->set_payload_max_length(kMaxBodyBytes);
     // An idle kept-alive connection holds a worker until this runs out, and

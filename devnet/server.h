@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "devnet/service.h"
 
 namespace devnet {
 
-std::unique_ptr<httplib::SSLServer> CreateServer(const std::string& certFile, const std::string& keyFile,
-                                                 Service& service, std::string* error);
+// Every service's routes on one server; Unavailable when the certificate or
+// its key cannot be loaded.
+base::Result<std::unique_ptr<httplib::SSLServer>> CreateServer(const std::string& certFile, const std::string& keyFile,
+                                                               Service& service);
 
 }  // namespace devnet

@@ -9,38 +9,38 @@ Store::~Store() {
     if (db) sqlite3_close_v2(db);
 }
 
-std::unique_ptr<Store> OpenStore(const std::string& path, std::string* error) {
+base::Result<std::unique_ptr<Store>> OpenStore(const std::string& path) {
     auto store = std::make_unique<Store>();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &store->db, flags, nullptr) != SQLITE_OK) {
-        *error = "cannot open " + path + ": " + (store->db ? sqlite3_errmsg(store->db) : "out of memory");
-        return nullptr;
+        return base::Fail(base::ErrorKind::Unavailable,
+                          "cannot open " + path + ": " + (store->db ? sqlite3_errmsg(store->db) : "out of memory"));
     }
     sqlite3_extended_result_codes(store->db, 1);
     // WAL keeps readers of a half-written block out of trouble and makes a
     // commit cheap; NORMAL still survives a crash of this process intact.
-    if (!ExecSql(*store,
-                 "PRAGMA journal_mode=WAL;"
-                 "PRAGMA synchronous=NORMAL;"
-                 "PRAGMA busy_timeout=5000;"
-                 "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);",
-                 error)) {
-        return nullptr;
+    if (base::Result<void> setUp =
+            ExecSql(*store,
+                    "PRAGMA journal_mode=WAL;"
+                    "PRAGMA synchronous=NORMAL;"
+                    "PRAGMA busy_timeout=5000;"
+                    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);");
+        !setUp) {
+        return setUp.error();
     }
     Query mode(*store, "PRAGMA journal_mode");
     if (!mode.Step() || mode.Text(0) != "wal") {
-        *error = "cannot switch " + path + " to WAL mode";
-        return nullptr;
+        return base::Fail(base::ErrorKind::Unavailable, "cannot switch " + path + " to WAL mode");
     }
     return store;
 }
 
-bool ExecSql(Store& store, const char* sql, std::string* error) {
+base::Result<void> ExecSql(Store& store, const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(store.db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    if (error) *error = message ? message : "database error";
+    if (sqlite3_exec(store.db, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
+    base::Error error = base::Fail(base::ErrorKind::Failed, message ? message : "database error");
     sqlite3_free(message);
-    return false;
+    return error;
 }
 
 Query::Query(Store& store, const char* sql) {
@@ -111,17 +111,16 @@ base::Bytes Query::Blob(int column) const {
     return data ? base::Bytes(data, data + size) : base::Bytes{};
 }
 
-WriteTransaction::WriteTransaction(Store& store) : store_(store) {
-    began_ = ExecSql(store_, "BEGIN IMMEDIATE", nullptr);
-}
+WriteTransaction::WriteTransaction(Store& store) : store_(store) { began_ = ExecSql(store_, "BEGIN IMMEDIATE").ok(); }
 
 WriteTransaction::~WriteTransaction() {
-    if (began_ && !done_) ExecSql(store_, "ROLLBACK", nullptr);
+    // A destructor has no one to tell of a failed rollback.
+    if (began_ && !done_) (void)ExecSql(store_, "ROLLBACK");
 }
 
 bool WriteTransaction::Commit() {
     if (!began_ || done_) return false;
-    done_ = ExecSql(store_, "COMMIT", nullptr);
+    done_ = ExecSql(store_, "COMMIT").ok();
     return done_;
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "base/bytes.h"
+#include "base/result.h"
 
 namespace devnet {
 
@@ -31,10 +32,12 @@ struct Store {
 };
 
 // Opens (creating when needed) the database file at `path` in WAL mode.
-std::unique_ptr<Store> OpenStore(const std::string& path, std::string* error);
+// Unavailable when the file cannot be opened or switched to WAL.
+base::Result<std::unique_ptr<Store>> OpenStore(const std::string& path);
 
-// Runs one or more statements without results (schema, pragmas).
-bool ExecSql(Store& store, const char* sql, std::string* error);
+// Runs one or more statements without results (schema, pragmas); Failed
+// with SQLite's message.
+base::Result<void> ExecSql(Store& store, const char* sql);
 
 // One use of a cached prepared statement; bindings are cleared and the
 // statement reset when it goes out of scope. The caller holds store.mutex.

@@ -28,8 +28,11 @@ std::optional<std::vector<base::Bytes>> SplitPushes(const base::Bytes& script) {
     return pushes;
 }
 
-std::string OnInput(const std::string& what, size_t index) {
-    return "mandatory-script-verify-flag-failed (" + what + " on input " + std::to_string(index) + ")";
+// A rule of the network says no; the reason is the node's own text.
+base::Error BreaksRule(std::string reason) { return base::Fail(base::ErrorKind::Refused, std::move(reason)); }
+
+base::Error OnInput(const std::string& what, size_t index) {
+    return BreaksRule("mandatory-script-verify-flag-failed (" + what + " on input " + std::to_string(index) + ")");
 }
 
 }  // namespace
@@ -39,29 +42,29 @@ bool IsNullPrevout(const wallet::ParsedInput& input) {
            std::all_of(input.prevTxid.begin(), input.prevTxid.end(), [](uint8_t b) { return b == 0; });
 }
 
-std::string CheckShape(const wallet::ParsedTransaction& tx) {
-    if (tx.inputs.empty()) return "bad-txns-vin-empty";
-    if (tx.outputs.empty()) return "bad-txns-vout-empty";
+base::Result<void> CheckShape(const wallet::ParsedTransaction& tx) {
+    if (tx.inputs.empty()) return BreaksRule("bad-txns-vin-empty");
+    if (tx.outputs.empty()) return BreaksRule("bad-txns-vout-empty");
     std::set<std::pair<base::Hash256, uint32_t>> seen;
     for (const wallet::ParsedInput& input : tx.inputs) {
-        if (IsNullPrevout(input)) return "bad-txns-prevout-null";
-        if (!seen.emplace(input.prevTxid, input.vout).second) return "bad-txns-inputs-duplicate";
+        if (IsNullPrevout(input)) return BreaksRule("bad-txns-prevout-null");
+        if (!seen.emplace(input.prevTxid, input.vout).second) return BreaksRule("bad-txns-inputs-duplicate");
     }
     int64_t total = 0;
     for (const wallet::TxOutput& output : tx.outputs) {
-        if (output.amount < 0) return "bad-txns-vout-negative";
-        if (output.amount > kMaxMoney) return "bad-txns-vout-toolarge";
+        if (output.amount < 0) return BreaksRule("bad-txns-vout-negative");
+        if (output.amount > kMaxMoney) return BreaksRule("bad-txns-vout-toolarge");
         total += output.amount;
-        if (total > kMaxMoney) return "bad-txns-txouttotal-toolarge";
+        if (total > kMaxMoney) return BreaksRule("bad-txns-txouttotal-toolarge");
     }
-    return "";
+    return {};
 }
 
-std::string CheckInputUnlock(const wallet::ParsedTransaction& tx, size_t index, const SpentOutput& spent) {
+base::Result<void> CheckInputUnlock(const wallet::ParsedTransaction& tx, size_t index, const SpentOutput& spent) {
     const std::optional<base::Hash160> owner = wallet::P2pkhHash(spent.script);
     if (!owner) {
-        return "bad-txns-nonstandard-inputs (input " + std::to_string(index) +
-               " spends a script other than P2PKH, which this ledger does not run)";
+        return BreaksRule("bad-txns-nonstandard-inputs (input " + std::to_string(index) +
+                          " spends a script other than P2PKH, which this ledger does not run)");
     }
     const std::optional<std::vector<base::Bytes>> pushes = SplitPushes(tx.inputs[index].script);
     if (!pushes || pushes->size() != 2) return OnInput("unlocking script is not a signature and a public key", index);
@@ -76,15 +79,16 @@ std::string CheckInputUnlock(const wallet::ParsedTransaction& tx, size_t index, 
     const base::Hash256 digest = wallet::ForkIdSignatureHash(tx, index, spent.script, spent.value);
     switch (CheckDerSignature(publicKey, signature.data(), signature.size() - 1, digest)) {
         case SignatureCheck::Valid:
-            return "";
+            return {};
         case SignatureCheck::BadPublicKey:
             return OnInput("public key is not a valid point", index);
         case SignatureCheck::BadEncoding:
             return OnInput("non-canonical DER signature", index);
         case SignatureCheck::HighS:
-            return "non-mandatory-script-verify-flag (Non-canonical signature: S value is unnecessarily high on "
-                   "input " +
-                   std::to_string(index) + ")";
+            return BreaksRule(
+                "non-mandatory-script-verify-flag (Non-canonical signature: S value is unnecessarily high "
+                "on input " +
+                std::to_string(index) + ")");
         case SignatureCheck::Invalid:
             break;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/result.h"
 #include "wallet/transaction.h"
 
 namespace devnet {
@@ -19,8 +20,8 @@ bool IsNullPrevout(const wallet::ParsedInput& input);
 
 // Shape rules that need no ledger: at least one input and one output, no
 // null or repeated prevout, every amount and the total within range.
-// Empty when the transaction passes, else the reason.
-std::string CheckShape(const wallet::ParsedTransaction& tx);
+// Refused with the node's reason when a rule is broken.
+base::Result<void> CheckShape(const wallet::ParsedTransaction& tx);
 
 // The output an input spends, as the ledger holds it.
 struct SpentOutput {
@@ -32,8 +33,8 @@ struct SpentOutput {
 // script is exactly a push of a DER signature ending in the sighash byte 41
 // and a push of a public key whose HASH160 is the script's owner; and the
 // signature verifies over the FORKID digest with the spent script and value.
-// Empty when it does, else the reason.
-std::string CheckInputUnlock(const wallet::ParsedTransaction& tx, size_t index, const SpentOutput& spent);
+// Refused with the node's reason when it does not.
+base::Result<void> CheckInputUnlock(const wallet::ParsedTransaction& tx, size_t index, const SpentOutput& spent);
 
 // The fee a transaction of `size` bytes must pay at `feePerKb` satoshis per
 // 1000 bytes, rounded up.

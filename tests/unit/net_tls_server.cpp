@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "base/result.h"
 #include "devnet/certificates.h"
 #include "net/http_global.h"
 
@@ -22,15 +23,17 @@ public:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
         const std::vector<std::string> wide = {"localhost", "127.0.0.1", kFakeHost, "www." + kFakeHost};
-        std::string error;
-        ASSERT_TRUE(devnet::EnsureCertificates(root + "/wide", wide, &error)) << error;
+        const base::Result<void> wideMade = devnet::EnsureCertificates(root + "/wide", wide);
+        ASSERT_TRUE(wideMade.ok()) << wideMade.message();
         // The narrow server certificate is issued by the wide folder's CA.
         std::filesystem::create_directories(root + "/narrow");
         for (const char* file : {"ca.pem", "ca.key"}) {
             std::filesystem::copy_file(root + "/wide/" + file, root + "/narrow/" + file);
         }
-        ASSERT_TRUE(devnet::EnsureCertificates(root + "/narrow", {"localhost", "127.0.0.1"}, &error)) << error;
-        ASSERT_TRUE(devnet::EnsureCertificates(root + "/stranger", wide, &error)) << error;
+        const base::Result<void> narrowMade = devnet::EnsureCertificates(root + "/narrow", {"localhost", "127.0.0.1"});
+        ASSERT_TRUE(narrowMade.ok()) << narrowMade.message();
+        const base::Result<void> strangerMade = devnet::EnsureCertificates(root + "/stranger", wide);
+        ASSERT_TRUE(strangerMade.ok()) << strangerMade.message();
     }
     void TearDown() override {
         if (!root.empty()) std::filesystem::remove_all(root);

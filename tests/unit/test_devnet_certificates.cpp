@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/result.h"
 #include "devnet/certificates.h"
 
 namespace {
@@ -77,8 +78,8 @@ protected:
 };
 
 TEST_F(DevnetCertificates, FirstStartMakesAPrivateChainCoveringEveryName) {
-    std::string error;
-    ASSERT_TRUE(devnet::EnsureCertificates(folder, kNames, &error)) << error;
+    const base::Result<void> made = devnet::EnsureCertificates(folder, kNames);
+    ASSERT_TRUE(made.ok()) << made.message();
     EXPECT_TRUE(ChainVerifies(files));
     for (const std::string& name : kNames) EXPECT_TRUE(Covers(files.serverCert, name)) << name;
     EXPECT_FALSE(Covers(files.serverCert, "orbweave.test"));
@@ -90,8 +91,8 @@ TEST_F(DevnetCertificates, FirstStartMakesAPrivateChainCoveringEveryName) {
 
 TEST_F(DevnetCertificates, LaterStartsKeepGoodFilesAndRepairWhatIsBroken) {
     const std::string other = root + "/other";
-    std::string error;
-    ASSERT_TRUE(devnet::EnsureCertificates(other, kNames, &error)) << error;
+    const base::Result<void> madeOther = devnet::EnsureCertificates(other, kNames);
+    ASSERT_TRUE(madeOther.ok()) << madeOther.message();
     const devnet::CertificateFiles foreign = devnet::CertificateFilesIn(other);
 
     const struct {
@@ -120,11 +121,13 @@ TEST_F(DevnetCertificates, LaterStartsKeepGoodFilesAndRepairWhatIsBroken) {
         {"CA certificate missing", [&] { fs::remove(files.caCert); }, kNames, false, false},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(devnet::EnsureCertificates(folder, kNames, &error)) << error;
+        const base::Result<void> made = devnet::EnsureCertificates(folder, kNames);
+        ASSERT_TRUE(made.ok()) << c.what << ": " << made.message();
         const std::string ca = Slurp(files.caCert);
         const std::string server = Slurp(files.serverCert);
         c.damage();
-        ASSERT_TRUE(devnet::EnsureCertificates(folder, c.names, &error)) << c.what << ": " << error;
+        const base::Result<void> repaired = devnet::EnsureCertificates(folder, c.names);
+        ASSERT_TRUE(repaired.ok()) << c.what << ": " << repaired.message();
         EXPECT_EQ(Slurp(files.caCert) == ca, c.caKept) << c.what;
         EXPECT_EQ(Slurp(files.serverCert) == server, c.serverKept) << c.what;
         EXPECT_TRUE(ChainVerifies(files)) << c.what;
@@ -137,9 +140,10 @@ TEST_F(DevnetCertificates, LaterStartsKeepGoodFilesAndRepairWhatIsBroken) {
 TEST_F(DevnetCertificates, RefusesNamesThatAreNotHostNames) {
     const std::vector<std::vector<std::string>> refused = {{}, {""}, {"localhost", "two words"}, {"bad\nname"}};
     for (const auto& names : refused) {
-        std::string error;
-        EXPECT_FALSE(devnet::EnsureCertificates(folder, names, &error));
-        EXPECT_FALSE(error.empty());
+        const base::Result<void> made = devnet::EnsureCertificates(folder, names);
+        EXPECT_FALSE(made.ok());
+        EXPECT_EQ(made.kind(), base::ErrorKind::Invalid);
+        EXPECT_FALSE(made.message().empty());
     }
     EXPECT_FALSE(fs::exists(folder));
 }

@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "base/result.h"
 #include "devnet/validation.h"
 
 namespace {
@@ -52,7 +53,12 @@ TEST(DevnetValidation, ShapeRules) {
         SCOPED_TRACE(c.name);
         wallet::ParsedTransaction tx = OneInOneOut();
         c.change(tx);
-        EXPECT_EQ(devnet::CheckShape(tx), c.reason);
+        const base::Result<void> shape = devnet::CheckShape(tx);
+        EXPECT_EQ(shape.ok(), c.reason[0] == '\0');
+        EXPECT_EQ(shape.message(), c.reason);
+        if (!shape) {
+            EXPECT_EQ(shape.kind(), base::ErrorKind::Refused);
+        }
     }
 }
 
@@ -65,8 +71,10 @@ TEST(DevnetValidation, MinimumFeeRoundsUp) {
 
 TEST(DevnetValidation, OnlyP2pkhCoinsCanBeSpent) {
     const wallet::ParsedTransaction tx = OneInOneOut();
-    const std::string reason = devnet::CheckInputUnlock(tx, 0, {1000, base::Bytes{0x51}});
-    EXPECT_EQ(reason.rfind("bad-txns-nonstandard-inputs", 0), 0u) << reason;
+    const base::Result<void> unlock = devnet::CheckInputUnlock(tx, 0, {1000, base::Bytes{0x51}});
+    ASSERT_FALSE(unlock.ok());
+    EXPECT_EQ(unlock.kind(), base::ErrorKind::Refused);
+    EXPECT_EQ(unlock.message().rfind("bad-txns-nonstandard-inputs", 0), 0u) << unlock.message();
 }
 
 }  // namespace
