@@ -16,6 +16,7 @@
 #include "audio/music.h"
 #include "game/sprites.h"
 #include "game/ui_fonts.h"
+#include "config/config.h"
 #include "net/http_global.h"
 #include "platform/instance_channel.h"
 #include "platform/midi_output.h"
@@ -46,6 +47,7 @@ int RunGame(int argc, char** argv) {
     audio::AudioState& sound = audio::ProcessAudio();
     app::UiStateFile ui;
     app::ApplyAudioSettings(sound, app::LoadUiState(ui, app::UiStateFilePath()));
+    config::GetConfig();  // the network profile, built before any worker starts
     wallet::pairing::InitAppBinding(folder, "Wyrmstrike");
     net::InitHttpClient();
     platform::SetLogSink([](const std::string& line) { app::PostLogText(line); });

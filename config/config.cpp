@@ -1,7 +1,9 @@
 #include "config.h"
 
+#include <atomic>
 #include <cstdlib>
-#include <memory>
+#include <deque>
+#include <mutex>
 
 #include "platform/data_folder.h"
 
@@ -71,9 +73,16 @@ Config Mainnet() {
     return c;
 }
 
-std::unique_ptr<Config>& Installed() {
-    static std::unique_ptr<Config> config;
-    return config;
+// The configuration in force. Every configuration ever installed is kept
+// (tests install several), so a reference handed out stays valid for the
+// life of the process, also for workers still running at exit.
+std::atomic<const Config*> g_current{nullptr};
+std::mutex g_installMutex;
+
+const Config& Keep(Config config) {
+    static auto* kept = new std::deque<Config>;
+    kept->push_back(std::move(config));  // a deque never moves the elements it holds
+    return kept->back();
 }
 
 std::string WithPort(const std::string& host, const std::string& path) {
@@ -86,12 +95,18 @@ std::string WithPort(const std::string& host, const std::string& path) {
 Config ProfileConfig(const std::string& profile) { return profile == "mainnet" ? Mainnet() : Devnet(); }
 
 const Config& GetConfig() {
-    std::unique_ptr<Config>& config = Installed();
-    if (!config) config = std::make_unique<Config>(ProfileConfig(WYRM_PROFILE));
-    return *config;
+    if (const Config* current = g_current.load(std::memory_order_acquire)) return *current;
+    std::lock_guard<std::mutex> lock(g_installMutex);
+    if (const Config* current = g_current.load(std::memory_order_relaxed)) return *current;
+    const Config& built = Keep(ProfileConfig(WYRM_PROFILE));
+    g_current.store(&built, std::memory_order_release);
+    return built;
 }
 
-void SetConfig(const Config& config) { Installed() = std::make_unique<Config>(config); }
+void SetConfig(const Config& config) {
+    std::lock_guard<std::mutex> lock(g_installMutex);
+    g_current.store(&Keep(config), std::memory_order_release);
+}
 
 std::string PlatformUrl(const std::string& path) { return WithPort(GetConfig().platformHost, path); }
 

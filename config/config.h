@@ -27,9 +27,12 @@ struct Config {
     std::string caFile;               // extra CA certificate to trust; empty: the system store only
 };
 
-// The process-wide configuration: the compiled-in profile unless a test has
-// installed another. Install before any thread reads it.
+// The process-wide configuration: the compiled-in profile, built on the first
+// call (the programs make that call in main, before any worker starts),
+// unless a test has installed another. Safe from any thread; a reference it
+// returned stays valid even after another configuration is installed.
 const Config& GetConfig();
+// Installs `config` for every later GetConfig (tests: other ports, folders).
 void SetConfig(const Config& config);
 
 // The configuration of a profile as compiled in ("devnet" or "mainnet").
