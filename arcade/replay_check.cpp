@@ -26,11 +26,9 @@ ReplayCheck ReplayBoardRecord(const BoardEntry& entry) {
         check.problem = "the tape does not match its signed hash";
         return check;
     }
-    std::string why;
-    const std::optional<game::InputTape> tape =
-        game::ParseSerializedTape(base::HexDecode(game::TrimLower(tapeHex)), &why);
+    const base::Result<game::InputTape> tape = game::ParseSerializedTape(base::HexDecode(game::TrimLower(tapeHex)));
     if (!tape) {
-        check.problem = "the tape does not read: " + why;
+        check.problem = "the tape does not read: " + tape.message();
         return check;
     }
     check.checked = true;

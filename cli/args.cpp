@@ -1,16 +1,15 @@
 #include "args.h"
 
-#include <cstdio>
+#include <utility>
 
 #include "platform/files.h"
 
 namespace cli {
 
 std::optional<Args> ParseCommand(int argc, char** argv, const std::set<std::string>& known, size_t positional) {
-    std::string error;
-    std::optional<Args> args = platform::ParseCommandLine(argc, argv, known, {}, &error);
+    base::Result<Args> args = platform::ParseCommandLine(argc, argv, known, {});
     if (!args) {
-        UsageError(error);
+        UsageError(args.message());
         return std::nullopt;
     }
     if (args->positional.size() < positional) {
@@ -21,7 +20,7 @@ std::optional<Args> ParseCommand(int argc, char** argv, const std::set<std::stri
         UsageError("unexpected argument \"" + args->positional.back() + "\"");
         return std::nullopt;
     }
-    return args;
+    return std::move(args).value();
 }
 
 std::optional<std::string> TapeArgument(const std::string& value) {
@@ -29,11 +28,6 @@ std::optional<std::string> TapeArgument(const std::string& value) {
     std::string text;
     if (!platform::ReadWholeFile(value.substr(1), &text)) return std::nullopt;
     return text;
-}
-
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "wyrmstrike-cli: %s\n", message.c_str());
-    return kUsageExit;
 }
 
 }  // namespace cli

@@ -13,8 +13,8 @@ namespace cli {
 
 using Args = platform::CommandLine;
 
-// Bad arguments: a one-line message on stderr and this exit code.
-inline constexpr int kUsageExit = 2;
+inline constexpr const char* kProgram = "wyrmstrike-cli";
+inline constexpr int kUsageExit = platform::kUsageExit;
 
 // The words after a subcommand, options in `known` and `positional` plain
 // words: a bad word is reported on stderr (UsageError) and nothing is returned.
@@ -26,6 +26,6 @@ std::optional<Args> ParseCommand(int argc, char** argv, const std::set<std::stri
 std::optional<std::string> TapeArgument(const std::string& value);
 
 // Prints "wyrmstrike-cli: <message>" on stderr and returns kUsageExit.
-int UsageError(const std::string& message);
+inline int UsageError(const std::string& message) { return platform::Complain(kProgram, message); }
 
 }  // namespace cli

@@ -41,9 +41,8 @@ int CmdReplay(int argc, char** argv) {
     const std::optional<std::string> text = TapeArgument(tapeHex->second);
     if (!text) return UsageError("cannot read " + tapeHex->second.substr(1));
     const base::Bytes bytes = base::HexDecode(game::TrimLower(*text));
-    std::string why;
-    const std::optional<game::InputTape> tape = game::ParseSerializedTape(bytes, &why);
-    if (!tape) return UsageError("--tape is not a serialised tape: " + (bytes.empty() ? "not hex" : why));
+    const base::Result<game::InputTape> tape = game::ParseSerializedTape(bytes);
+    if (!tape) return UsageError("--tape is not a serialised tape: " + (bytes.empty() ? "not hex" : tape.message()));
 
     const game::ReplayReport report = game::ReplayTape(entry->second, *tape);
     PrintWarnings(report);

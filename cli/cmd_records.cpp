@@ -113,10 +113,8 @@ int CmdRecord(int argc, char** argv) {
     if (tapeArg == args->options.end()) return UsageError("record needs --tape with the run's tape as hex (or @FILE)");
     const std::optional<std::string> tapeHex = TapeArgument(tapeArg->second);
     if (!tapeHex) return UsageError("cannot read " + tapeArg->second.substr(1));
-    std::string why;
-    const std::optional<game::InputTape> tape =
-        game::ParseSerializedTape(base::HexDecode(game::TrimLower(*tapeHex)), &why);
-    if (!tape) return UsageError("--tape is not a serialised tape" + (why.empty() ? "" : ": " + why));
+    const base::Result<game::InputTape> tape = game::ParseSerializedTape(base::HexDecode(game::TrimLower(*tapeHex)));
+    if (!tape) return UsageError("--tape is not a serialised tape: " + tape.message());
     if (entry == args->options.end() || entry->second.size() != 64) {
         std::printf("%s\n", kMissingEntry);
         return 1;

@@ -35,9 +35,8 @@ std::optional<Json> KeyJson(wallet::WalletState& wallet, const wallet::KeyPath& 
 }  // namespace
 
 int CmdDerive(int argc, char** argv) {
-    std::string error;
-    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"mnemonic"}, {}, &error);
-    if (!args) return UsageError(error);
+    base::Result<Args> args = platform::ParseCommandLine(argc, argv, {"mnemonic"}, {});
+    if (!args) return UsageError(args.message());
     if (!args->positional.empty()) return UsageError("unexpected argument \"" + args->positional.front() + "\"");
     const auto it = args->options.find("mnemonic");
     if (it == args->options.end()) return UsageError("derive needs --mnemonic \"WORDS\"");

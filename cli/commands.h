@@ -1,20 +1,15 @@
-// The subcommands of wyrmstrike-cli; each takes the words after its name.
+// The subcommands of wyrmstrike-cli, by the file that runs them; each takes
+// the words after its name.
 #pragma once
+
+#include "platform/command_line.h"
 
 namespace cli {
 
-int CmdReplay(int argc, char** argv);
-int CmdAutoplay(int argc, char** argv);
-int CmdTapeHash(int argc, char** argv);
-int CmdDerive(int argc, char** argv);
-int CmdConnect(int argc, char** argv);
-int CmdUnbind(int argc, char** argv);
-int CmdEnter(int argc, char** argv);
-int CmdStatus(int argc, char** argv);
-int CmdRecord(int argc, char** argv);
-int CmdBoard(int argc, char** argv);
-int CmdReport(int argc, char** argv);
-int CmdVerifyBoard(int argc, char** argv);
-int CmdStoreKey(int argc, char** argv);
+platform::SubcommandRun CmdReplay, CmdAutoplay, CmdTapeHash;                          // cmd_game.cpp
+platform::SubcommandRun CmdDerive;                                                    // cmd_wallet.cpp
+platform::SubcommandRun CmdConnect, CmdUnbind;                                        // cmd_pairing.cpp
+platform::SubcommandRun CmdEnter, CmdStatus;                                          // cmd_pay.cpp
+platform::SubcommandRun CmdRecord, CmdBoard, CmdReport, CmdVerifyBoard, CmdStoreKey;  // cmd_records.cpp
 
 }  // namespace cli

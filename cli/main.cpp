@@ -1,12 +1,17 @@
 // wyrmstrike-cli: the game's libraries without a window, for scripts, tests
 // and anyone who wants to check a recorded run.
-#include <cstdio>
-#include <cstring>
-
 #include "args.h"
 #include "commands.h"
 
 namespace {
+
+constexpr platform::Subcommand kCommands[] = {
+    {"replay", cli::CmdReplay},      {"autoplay", cli::CmdAutoplay}, {"tape-hash", cli::CmdTapeHash},
+    {"derive", cli::CmdDerive},      {"connect", cli::CmdConnect},   {"unbind", cli::CmdUnbind},
+    {"enter", cli::CmdEnter},        {"status", cli::CmdStatus},     {"record", cli::CmdRecord},
+    {"board", cli::CmdBoard},        {"report", cli::CmdReport},     {"verify-board", cli::CmdVerifyBoard},
+    {"store-key", cli::CmdStoreKey},
+};
 
 constexpr const char* kUsage =
     "usage: wyrmstrike-cli COMMAND [options]\n"
@@ -44,28 +49,6 @@ constexpr const char* kUsage =
     "      put a handle's encryption public key into the key directory (reports to the\n"
     "      operator need the operator's)\n";
 
-struct Command {
-    const char* name;
-    int (*run)(int, char**);
-};
-
-constexpr Command kCommands[] = {
-    {"replay", cli::CmdReplay},      {"autoplay", cli::CmdAutoplay}, {"tape-hash", cli::CmdTapeHash},
-    {"derive", cli::CmdDerive},      {"connect", cli::CmdConnect},   {"unbind", cli::CmdUnbind},
-    {"enter", cli::CmdEnter},        {"status", cli::CmdStatus},     {"record", cli::CmdRecord},
-    {"board", cli::CmdBoard},        {"report", cli::CmdReport},     {"verify-board", cli::CmdVerifyBoard},
-    {"store-key", cli::CmdStoreKey},
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) return cli::UsageError("missing command (try --help)");
-    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    for (const Command& c : kCommands)
-        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
-    return cli::UsageError(std::string("unknown command \"") + argv[1] + "\" (try --help)");
-}
+int main(int argc, char** argv) { return platform::RunSubcommand(cli::kProgram, kUsage, kCommands, argc, argv); }

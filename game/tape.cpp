@@ -69,11 +69,8 @@ base::Bytes SerializeTape(const InputTape& tape) {
     return out;
 }
 
-std::optional<InputTape> ParseSerializedTape(const base::Bytes& bytes, std::string* error) {
-    auto fail = [&](const char* why) -> std::optional<InputTape> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
+base::Result<InputTape> ParseSerializedTape(const base::Bytes& bytes) {
+    auto fail = [](const char* why) { return base::Fail(base::ErrorKind::Invalid, why); };
     if (bytes.size() < kTapeHeaderBytes) return fail("tape is shorter than its 10-byte header");
     if (bytes[0] != kTapeSerialVersion) return fail("tape serialisation version is not 1");
     if (bytes[1] != kTapeFormat) return fail("tape format is not 2");

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/result.h"
 
 namespace game {
 
@@ -50,8 +50,8 @@ void ResetTape(InputTape& tape, int32_t cols, int32_t rows);
 bool AppendTapeEntry(InputTape& tape, uint64_t time, int32_t code);
 
 base::Bytes SerializeTape(const InputTape& tape);
-// Reads a serialised tape; on failure says why in *error.
-std::optional<InputTape> ParseSerializedTape(const base::Bytes& bytes, std::string* error);
+// Reads a serialised tape; bytes that are not one fail as Invalid, saying why.
+base::Result<InputTape> ParseSerializedTape(const base::Bytes& bytes);
 
 // SHA-256 of a tape given as hex text, as 64 lower-case digits; the text is
 // trimmed of bytes 0..32 at both ends first. Text that is not whole bytes of

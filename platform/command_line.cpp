@@ -1,11 +1,30 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 
-std::optional<CommandLine> ParseCommandLine(int argc, char** argv, const std::set<std::string>& valued,
-                                            const std::set<std::string>& switches, std::string* error) {
+int Complain(std::string_view program, const std::string& message, int code) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), message.c_str());
+    return code;
+}
+
+int RunSubcommand(std::string_view program, const char* usage, std::span<const Subcommand> commands, int argc,
+                  char** argv) {
+    if (argc < 2) return Complain(program, "missing command (try --help)");
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    for (const Subcommand& c : commands)
+        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
+    return Complain(program, std::string("unknown command \"") + argv[1] + "\" (try --help)");
+}
+
+base::Result<CommandLine> ParseCommandLine(int argc, char** argv, const std::set<std::string>& valued,
+                                           const std::set<std::string>& switches) {
     CommandLine line;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
@@ -17,11 +36,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, const std::se
         if (switches.count(name)) {
             line.flags.insert(name);
         } else if (!valued.count(name)) {
-            *error = "unknown option " + word;
-            return std::nullopt;
+            return base::Fail(base::ErrorKind::Invalid, "unknown option " + word);
         } else if (i + 1 >= argc) {
-            *error = "option " + word + " needs a value";
-            return std::nullopt;
+            return base::Fail(base::ErrorKind::Invalid, "option " + word + " needs a value");
         } else {
             line.options[name] = argv[++i];
         }

@@ -1,15 +1,40 @@
-// The words a program is started with, after its command word: "--name value"
-// options, "--flag" switches and plain words.
+// The words a program is started with: its subcommand, then "--name value"
+// options, "--flag" switches and plain words; and the one-line complaint
+// about bad ones.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace platform {
+
+// Bad arguments: one line on stderr and this exit code.
+inline constexpr int kUsageExit = 2;
+
+// Prints "<program>: <message>" on stderr and returns `code`.
+int Complain(std::string_view program, const std::string& message, int code = kUsageExit);
+
+// What runs a subcommand: the words after its name in, the exit code out.
+using SubcommandRun = int(int argc, char** argv);
+
+struct Subcommand {
+    const char* name;
+    SubcommandRun* run;
+};
+
+// Runs the subcommand that argv[1] names with the words after it. "--help"
+// or "-h" prints `usage` on stdout and returns 0; no word or an unknown one
+// is a complaint and kUsageExit.
+int RunSubcommand(std::string_view program, const char* usage, std::span<const Subcommand> commands, int argc,
+                  char** argv);
 
 struct CommandLine {
     std::map<std::string, std::string> options;  // without the dashes
@@ -24,9 +49,9 @@ struct CommandLine {
 };
 
 // `valued` options take the next word as their value; `switches` take none.
-// Anything else that begins with "--" is refused, with the reason in *error.
-std::optional<CommandLine> ParseCommandLine(int argc, char** argv, const std::set<std::string>& valued,
-                                            const std::set<std::string>& switches, std::string* error);
+// Anything else that begins with "--" is refused (ErrorKind::Invalid).
+base::Result<CommandLine> ParseCommandLine(int argc, char** argv, const std::set<std::string>& valued,
+                                           const std::set<std::string>& switches);
 
 // A strict unsigned decimal within [min, max].
 std::optional<uint64_t> ParseUnsignedWord(const std::string& text, uint64_t min, uint64_t max);

@@ -9,12 +9,13 @@ namespace satchel {
 
 using Args = platform::CommandLine;
 
+inline constexpr const char* kProgram = "satchel";
 // Bad arguments: one line on stderr and this exit code.
-inline constexpr int kUsageExit = 2;
+inline constexpr int kUsageExit = platform::kUsageExit;
 // The command ran and failed (nothing to answer in time, no wallet, a refusal).
 inline constexpr int kFailExit = 1;
 
 // "satchel: <message>" on stderr; returns `code`.
-int Complain(const std::string& message, int code);
+inline int Complain(const std::string& message, int code) { return platform::Complain(kProgram, message, code); }
 
 }  // namespace satchel

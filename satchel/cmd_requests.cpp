@@ -21,11 +21,12 @@ void Report(const char* verb, const ConnectRequest& r, const std::string& wallet
 }
 
 // The wallet to approve with: chosen and loadable before anyone is kept waiting.
-std::string UsableWallet(const Args& args, std::string* error) {
-    const std::string id = ChooseWallet(args.Option("wallet"), error);
-    if (id.empty()) return {};
+base::Result<std::string> UsableWallet(const Args& args) {
+    base::Result<std::string> id = ChooseWallet(args.Option("wallet"));
+    if (!id) return id;
     LoadedWallet wallet;
-    return LoadWalletById(id, wallet, true, error) ? id : std::string();
+    if (const base::Result<void> loaded = LoadWalletById(*id, wallet, true); !loaded) return loaded.error();
+    return id;
 }
 
 std::optional<int> Timeout(const Args& args) {
@@ -35,21 +36,23 @@ std::optional<int> Timeout(const Args& args) {
 }
 
 int AnswerOldest(int argc, char** argv, bool approve) {
-    std::string error;
-    const std::optional<Args> args = platform::ParseCommandLine(
-        argc, argv, approve ? std::set<std::string>{"wallet", "timeout"} : std::set<std::string>{"timeout"}, {},
-        &error);
-    if (!args) return Complain(error, kUsageExit);
+    const base::Result<Args> args = platform::ParseCommandLine(
+        argc, argv, approve ? std::set<std::string>{"wallet", "timeout"} : std::set<std::string>{"timeout"}, {});
+    if (!args) return Complain(args.message(), kUsageExit);
     if (!args->positional.empty()) return Complain("unexpected word " + args->positional[0], kUsageExit);
     const std::optional<int> timeout = Timeout(*args);
     if (!timeout) return Complain("--timeout takes whole seconds from 0 to 86400", kUsageExit);
     std::string walletId;
-    if (approve && (walletId = UsableWallet(*args, &error)).empty()) return Complain(error, kFailExit);
+    if (approve) {
+        const base::Result<std::string> usable = UsableWallet(*args);
+        if (!usable) return Complain(usable.message(), kFailExit);
+        walletId = *usable;
+    }
 
     CatchStopSignals();
     const std::optional<ConnectRequest> request = WaitForRequest(std::chrono::seconds(*timeout), StopRequested);
     if (!request) return Complain("no app asked to connect within " + std::to_string(*timeout) + " s", kFailExit);
-    error = approve ? ApproveRequest(request->id, walletId) : DenyRequest(request->id);
+    const std::string error = approve ? ApproveRequest(request->id, walletId) : DenyRequest(request->id);
     if (!error.empty()) return Complain(error, kFailExit);
     Report(approve ? "approved" : "denied", *request, walletId);
     return 0;
@@ -62,20 +65,20 @@ int CmdApprove(int argc, char** argv) { return AnswerOldest(argc, argv, true); }
 int CmdDeny(int argc, char** argv) { return AnswerOldest(argc, argv, false); }
 
 int CmdWatch(int argc, char** argv) {
-    std::string error;
-    const std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {"approve"}, &error);
-    if (!args) return Complain(error, kUsageExit);
+    const base::Result<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {"approve"});
+    if (!args) return Complain(args.message(), kUsageExit);
     if (!args->positional.empty()) return Complain("unexpected word " + args->positional[0], kUsageExit);
     if (!args->flags.count("approve")) return Complain("watch needs --approve", kUsageExit);
-    const std::string walletId = UsableWallet(*args, &error);
-    if (walletId.empty()) return Complain(error, kFailExit);
+    const base::Result<std::string> usable = UsableWallet(*args);
+    if (!usable) return Complain(usable.message(), kFailExit);
+    const std::string& walletId = *usable;
 
     CatchStopSignals();
     std::set<std::string> failed;  // each refusal is told once, not at every pass
     while (!StopRequested()) {
         for (const ConnectRequest& request : PendingRequests()) {
             if (failed.count(request.id)) continue;
-            error = ApproveRequest(request.id, walletId);
+            const std::string error = ApproveRequest(request.id, walletId);
             if (error.empty()) {
                 Report("approved", request, walletId);
             } else {

@@ -39,10 +39,9 @@ void WipeArgument(int argc, char** argv, const char* option) {
 }  // namespace
 
 int CmdCreate(int argc, char** argv) {
-    std::string error;
-    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"name", "mnemonic"}, {"show-words"}, &error);
+    base::Result<Args> args = platform::ParseCommandLine(argc, argv, {"name", "mnemonic"}, {"show-words"});
     WipeArgument(argc, argv, "--mnemonic");
-    if (!args) return Complain(error, kUsageExit);
+    if (!args) return Complain(args.message(), kUsageExit);
     const bool restore = args->options.count("mnemonic") > 0;
     std::string words;
     if (restore) {
@@ -72,9 +71,8 @@ int CmdCreate(int argc, char** argv) {
 }
 
 int CmdList(int argc, char** argv) {
-    std::string error;
-    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {}, {}, &error);
-    if (!args) return Complain(error, kUsageExit);
+    const base::Result<Args> args = platform::ParseCommandLine(argc, argv, {}, {});
+    if (!args) return Complain(args.message(), kUsageExit);
     if (!args->positional.empty()) return Complain("list takes no arguments", kUsageExit);
     const WalletBook book = ReadWalletBook();
     nlohmann::json list = nlohmann::json::array();
@@ -86,33 +84,32 @@ int CmdList(int argc, char** argv) {
 }
 
 int CmdAddress(int argc, char** argv) {
-    std::string error;
-    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {}, &error);
-    if (!args) return Complain(error, kUsageExit);
+    const base::Result<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {});
+    if (!args) return Complain(args.message(), kUsageExit);
     if (!args->positional.empty()) return Complain("address takes only --wallet ID", kUsageExit);
-    const std::string id = ChooseWallet(args->Option("wallet"), &error);
-    if (id.empty()) return Complain(error, kFailExit);
+    const base::Result<std::string> id = ChooseWallet(args->Option("wallet"));
+    if (!id) return Complain(id.message(), kFailExit);
     LoadedWallet wallet;
-    if (!LoadWalletById(id, wallet, false, &error)) return Complain(error, kFailExit);
+    if (const base::Result<void> loaded = LoadWalletById(*id, wallet, false); !loaded)
+        return Complain(loaded.message(), kFailExit);
     std::printf("%s\n", wallet.state.receiveAddress.c_str());
     return 0;
 }
 
 int CmdPaymail(int argc, char** argv) {
-    std::string error;
-    std::optional<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {}, &error);
-    if (!args) return Complain(error, kUsageExit);
+    const base::Result<Args> args = platform::ParseCommandLine(argc, argv, {"wallet"}, {});
+    if (!args) return Complain(args.message(), kUsageExit);
     if (args->positional.size() != 1) return Complain("paymail takes one name: satchel paymail ALIAS", kUsageExit);
-    const std::string id = ChooseWallet(args->Option("wallet"), &error);
-    if (id.empty()) return Complain(error, kFailExit);
-    error = SetWalletPaymail(id, args->positional[0]);
+    const base::Result<std::string> id = ChooseWallet(args->Option("wallet"));
+    if (!id) return Complain(id.message(), kFailExit);
+    std::string error = SetWalletPaymail(*id, args->positional[0]);
     if (!error.empty()) return Complain(error, kFailExit);
     for (const WalletEntry& w : ReadWalletBook().wallets)
-        if (w.id == id) std::printf("%s\n", w.paymail.c_str());
+        if (w.id == *id) std::printf("%s\n", w.paymail.c_str());
     std::fflush(stdout);
     // The platform host's identity directory learns the name too; the game
     // claims it again at its next status refresh if the host cannot be reached now.
-    error = ClaimWalletOnHost(id);
+    error = ClaimWalletOnHost(*id);
     if (!error.empty())
         return Complain("the name is set in this wallet, but the platform host refused it: " + error, kFailExit);
     return 0;

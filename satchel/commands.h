@@ -1,17 +1,14 @@
-// satchel's subcommands (argv after the command word) and its window.
+// satchel's subcommands (argv after the command word), by the file that runs
+// them, and its window.
 #pragma once
+
+#include "platform/command_line.h"
 
 namespace satchel {
 
-int CmdCreate(int argc, char** argv);
-int CmdList(int argc, char** argv);
-int CmdAddress(int argc, char** argv);
-int CmdPaymail(int argc, char** argv);
-int CmdApprove(int argc, char** argv);
-int CmdDeny(int argc, char** argv);
-int CmdWatch(int argc, char** argv);
-int CmdFund(int argc, char** argv);
-int CmdBalance(int argc, char** argv);
+platform::SubcommandRun CmdCreate, CmdList, CmdAddress, CmdPaymail;  // cmd_wallets.cpp
+platform::SubcommandRun CmdApprove, CmdDeny, CmdWatch;               // cmd_requests.cpp
+platform::SubcommandRun CmdFund, CmdBalance;                         // cmd_network.cpp
 
 // The window; a second start raises the first one's window and exits 0.
 int RunWindow(int argc, char** argv);

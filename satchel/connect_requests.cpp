@@ -79,14 +79,13 @@ std::optional<ConnectRequest> WaitForRequest(std::chrono::milliseconds timeout, 
 }
 
 std::string ApproveRequest(const std::string& requestId, const std::string& walletId) {
-    std::string error;
-    const std::string chosen = ChooseWallet(walletId, &error);
-    if (chosen.empty()) return error;
+    const base::Result<std::string> chosen = ChooseWallet(walletId);
+    if (!chosen) return chosen.message();
     {
         LoadedWallet wallet;
-        if (!LoadWalletById(chosen, wallet, true, &error)) return error;
+        if (const base::Result<void> loaded = LoadWalletById(*chosen, wallet, true); !loaded) return loaded.message();
     }
-    return WriteReply(requestId, {{"ok", true}, {"wallet_id", chosen}});
+    return WriteReply(requestId, {{"ok", true}, {"wallet_id", *chosen}});
 }
 
 std::string DenyRequest(const std::string& requestId) { return WriteReply(requestId, {{"ok", false}}); }

@@ -12,18 +12,17 @@
 
 namespace satchel {
 
-bool UseAsProcessWallet(const std::string& id, std::string* error) {
+base::Result<void> UseAsProcessWallet(const std::string& id) {
     std::lock_guard<std::mutex> lock(wallet::WalletMutex());
     wallet::WalletState& wallet = wallet::ProcessWallet();
     wallet::UnloadWallet(wallet);
-    if (wallet::LoadWalletFile(WalletPath(id), wallet, id)) return true;
-    *error = "wallet " + id + " would not load: its file " + WalletPath(id) + " is missing or damaged";
-    return false;
+    if (wallet::LoadWalletFile(WalletPath(id), wallet, id)) return {};
+    return base::Fail(base::ErrorKind::Unavailable,
+                      "wallet " + id + " would not load: its file " + WalletPath(id) + " is missing or damaged");
 }
 
 std::string ClaimWalletOnHost(const std::string& id) {
-    std::string error;
-    if (!UseAsProcessWallet(id, &error)) return error;
+    if (const base::Result<void> used = UseAsProcessWallet(id); !used) return used.message();
     wallet::pairing::HostClaim claim;
     {
         std::lock_guard<std::mutex> lock(wallet::WalletMutex());
@@ -36,23 +35,22 @@ std::string ClaimWalletOnHost(const std::string& id) {
     return wallet::pairing::ClaimOnHost(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress);
 }
 
-std::string FundFromFaucet(const std::string& address, int64_t sats, std::string* error) {
-    if (config::GetConfig().profile != "devnet") {
-        *error = "the faucet exists only on the devnet; this satchel was built for " + config::GetConfig().profile;
-        return {};
-    }
+base::Result<std::string> FundFromFaucet(const std::string& address, int64_t sats) {
+    using base::ErrorKind;
+    if (config::GetConfig().profile != "devnet")
+        return base::Fail(ErrorKind::NotFound, "the faucet exists only on the devnet; this satchel was built for " +
+                                                   config::GetConfig().profile);
     const nlohmann::json body = {{"address", address}, {"sats", sats}};
     const net::HttpReply reply = net::HttpPostJson(config::PlatformUrl("/devnet/fund"), body.dump(), 25, 2);
-    if (!reply.ok) {
-        *error = "the devnet faucet did not pay (" + reply.error + "); is orbweave-devnet running?";
-        return {};
-    }
+    if (!reply.ok)
+        return base::Fail(ErrorKind::Unavailable,
+                          "the devnet faucet did not pay (" + reply.error + "); is orbweave-devnet running?");
     const nlohmann::json answer = nlohmann::json::parse(reply.body, nullptr, false);
     const std::string txid = answer.is_object() && answer.value("txid", nlohmann::json()).is_string()
                                  ? answer["txid"].get<std::string>()
                                  : std::string();
-    if (txid.size() != 64) *error = "the devnet faucet answered without a transaction id";
-    return txid.size() == 64 ? txid : std::string();
+    if (txid.size() != 64) return base::Fail(ErrorKind::Failed, "the devnet faucet answered without a transaction id");
+    return txid;
 }
 
 }  // namespace satchel

@@ -6,17 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.h"
+
 namespace satchel {
 
-// Loads wallet `id` as the process's wallet (the one the wallet mutex guards).
-bool UseAsProcessWallet(const std::string& id, std::string* error);
+// Loads wallet `id` as the process's wallet (the one the wallet mutex guards);
+// Unavailable when its file does not load.
+base::Result<void> UseAsProcessWallet(const std::string& id);
 
 // Claims the wallet's paymail name on the platform host, signed with its
 // identity key. Empty text on success, else the host's reason.
 std::string ClaimWalletOnHost(const std::string& id);
 
 // Asks the devnet's faucet to pay `sats` to `address`; the new transaction's
-// id, or empty text with the reason in *error.
-std::string FundFromFaucet(const std::string& address, int64_t sats, std::string* error);
+// id. NotFound outside the devnet profile, Unavailable when the faucet cannot
+// be reached or does not pay, Failed when it answers without an id.
+base::Result<std::string> FundFromFaucet(const std::string& address, int64_t sats);
 
 }  // namespace satchel

@@ -1,13 +1,16 @@
 // satchel: the companion wallet. With no arguments, its window; with a
 // command, the same work for scripts and tests.
-#include <cstdio>
-#include <cstring>
-
 #include "net/http_global.h"
 #include "satchel/args.h"
 #include "satchel/commands.h"
 
 namespace {
+
+constexpr platform::Subcommand kCommands[] = {
+    {"create", satchel::CmdCreate},   {"list", satchel::CmdList},       {"address", satchel::CmdAddress},
+    {"paymail", satchel::CmdPaymail}, {"approve", satchel::CmdApprove}, {"deny", satchel::CmdDeny},
+    {"watch", satchel::CmdWatch},     {"fund", satchel::CmdFund},       {"balance", satchel::CmdBalance},
+};
 
 constexpr const char* kUsage =
     "usage: satchel [COMMAND [options]]\n"
@@ -39,27 +42,10 @@ constexpr const char* kUsage =
     "Without --wallet a command uses the active wallet (or the only one).\n"
     "Exit status: 0 done, 1 failed, 2 bad arguments.\n";
 
-struct Command {
-    const char* name;
-    int (*run)(int, char**);
-};
-
-constexpr Command kCommands[] = {
-    {"create", satchel::CmdCreate},   {"list", satchel::CmdList},       {"address", satchel::CmdAddress},
-    {"paymail", satchel::CmdPaymail}, {"approve", satchel::CmdApprove}, {"deny", satchel::CmdDeny},
-    {"watch", satchel::CmdWatch},     {"fund", satchel::CmdFund},       {"balance", satchel::CmdBalance},
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     net::InitHttpClient();
     if (argc < 2) return satchel::RunWindow(argc, argv);
-    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    for (const Command& c : kCommands)
-        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
-    return satchel::Complain(std::string("unknown command \"") + argv[1] + "\" (try --help)", satchel::kUsageExit);
+    return platform::RunSubcommand(satchel::kProgram, kUsage, kCommands, argc, argv);
 }

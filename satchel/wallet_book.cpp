@@ -40,39 +40,36 @@ std::string WalletPath(const std::string& id) {
     return wallet::pairing::DataFolder() + "/wallets/" + id + "/wallet.json";
 }
 
-std::string ChooseWallet(const std::string& requested, std::string* error) {
+base::Result<std::string> ChooseWallet(const std::string& requested) {
+    using base::ErrorKind;
     const WalletBook book = ReadWalletBook();
     if (!requested.empty()) {
         for (const WalletEntry& w : book.wallets)
             if (w.id == requested) return w.id;
-        *error = "there is no wallet " + requested + " (\"satchel list\" shows the wallets)";
-        return {};
+        return base::Fail(ErrorKind::NotFound,
+                          "there is no wallet " + requested + " (\"satchel list\" shows the wallets)");
     }
     if (!book.active.empty()) return book.active;
     if (book.wallets.size() == 1) return book.wallets[0].id;
-    *error = book.wallets.empty()
-                 ? "there is no wallet yet: create one with \"satchel create\""
-                 : "no wallet is active: name one with --wallet ID (\"satchel list\" shows the wallets)";
-    return {};
+    if (book.wallets.empty())
+        return base::Fail(ErrorKind::NotFound, "there is no wallet yet: create one with \"satchel create\"");
+    return base::Fail(ErrorKind::Invalid,
+                      "no wallet is active: name one with --wallet ID (\"satchel list\" shows the wallets)");
 }
 
 LoadedWallet::~LoadedWallet() { wallet::UnloadWallet(state); }
 
-bool LoadWalletById(const std::string& id, LoadedWallet& wallet, bool needHd, std::string* error) {
-    if (!wallet::pairing::IsSafeWalletId(id)) {
-        *error = "the wallet id " + id + " is not a plain name";
-        return false;
-    }
-    if (!wallet::LoadWalletFile(WalletPath(id), wallet.state)) {
-        *error = "wallet " + id + " would not load: its file " + WalletPath(id) +
-                 " is missing or damaged; restore the wallet from its words";
-        return false;
-    }
-    if (needHd && !wallet.state.hd) {
-        *error = "wallet " + id + " holds a single key without recovery words; it cannot be used here";
-        return false;
-    }
-    return true;
+base::Result<void> LoadWalletById(const std::string& id, LoadedWallet& wallet, bool needHd) {
+    using base::ErrorKind;
+    if (!wallet::pairing::IsSafeWalletId(id))
+        return base::Fail(ErrorKind::Invalid, "the wallet id " + id + " is not a plain name");
+    if (!wallet::LoadWalletFile(WalletPath(id), wallet.state))
+        return base::Fail(ErrorKind::Unavailable, "wallet " + id + " would not load: its file " + WalletPath(id) +
+                                                      " is missing or damaged; restore the wallet from its words");
+    if (needHd && !wallet.state.hd)
+        return base::Fail(ErrorKind::Refused,
+                          "wallet " + id + " holds a single key without recovery words; it cannot be used here");
+    return {};
 }
 
 }  // namespace satchel

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "wallet/wallet_state.h"
 
 namespace satchel {
@@ -31,10 +32,11 @@ WalletBook ReadWalletBook();
 // The wallet file of wallet `id` in the data folder.
 std::string WalletPath(const std::string& id);
 
-// The wallet a command acts on: `requested` when given (it must be listed),
-// else the active wallet, else the only wallet. Empty, with the reason in
-// *error, when there is none.
-std::string ChooseWallet(const std::string& requested, std::string* error);
+// The id of the wallet a command acts on: `requested` when given (it must be
+// listed), else the active wallet, else the only wallet. NotFound when the
+// requested one is not listed or there is none; Invalid when several are and
+// none is active.
+base::Result<std::string> ChooseWallet(const std::string& requested);
 
 // A wallet read from its file; its secrets are wiped when it goes out of scope.
 struct LoadedWallet {
@@ -45,9 +47,10 @@ struct LoadedWallet {
     LoadedWallet& operator=(const LoadedWallet&) = delete;
 };
 
-// Loads wallet `id` from its file; with `needHd`, a single-key wallet (which
-// can neither pay for an app nor sign) is refused. False with the reason in
-// *error.
-bool LoadWalletById(const std::string& id, LoadedWallet& wallet, bool needHd, std::string* error);
+// Loads wallet `id` from its file into `wallet`. Invalid for an id that is
+// not a plain name, Unavailable when the file does not load, and with
+// `needHd` Refused for a single-key wallet (which can neither pay for an app
+// nor sign).
+base::Result<void> LoadWalletById(const std::string& id, LoadedWallet& wallet, bool needHd);
 
 }  // namespace satchel

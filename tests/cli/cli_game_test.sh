@@ -1,32 +1,23 @@
 #!/usr/bin/env bash
 # wyrmstrike-cli's game commands as a script would use them: exit codes,
 # one JSON object on stdout, one line on stderr for a bad argument.
-set -u
-cli="$1"
+. "$(dirname "$0")/common.sh"
 golden="$2"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-expect_exit() {  # expected-code description command...
-  local want=$1 what=$2; shift 2
-  "$@" >/tmp/cli_out.$$ 2>/tmp/cli_err.$$
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want"
-  if [ "$want" -eq 2 ]; then
-    [ "$(wc -l </tmp/cli_err.$$)" -eq 1 ] || fail "$what: wanted one line on stderr, got: $(cat /tmp/cli_err.$$)"
-    [ ! -s /tmp/cli_out.$$ ] || fail "$what: printed to stdout on a bad argument"
-  fi
-}
 
 txid=4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b
-expect_exit 2 "no command" "$cli"
-expect_exit 2 "unknown command" "$cli" fly
-expect_exit 2 "replay without tape" "$cli" replay --entry "$txid"
-expect_exit 2 "replay with a short txid" "$cli" replay --entry abc --tape 01021200120000000000
-expect_exit 2 "replay with a broken tape" "$cli" replay --entry "$txid" --tape 0102120012000100000000
-expect_exit 2 "autoplay with a small field" "$cli" autoplay --entry "$txid" --field 17
-expect_exit 2 "autoplay with a bad seed" "$cli" autoplay --entry "$txid" --field 20 --seed -1
-expect_exit 2 "tape-hash without text" "$cli" tape-hash
+usage "no command"
+usage "unknown command" fly
+for help in --help -h; do
+  out=$("$cli" "$help" 2>"$data/err"); rc=$?
+  [ "$rc" -eq 0 ] && [ ! -s "$data/err" ] && [ "${out%%$'\n'*}" = "usage: wyrmstrike-cli COMMAND [options]" ] ||
+    fail "$help: exit $rc, first line [${out%%$'\n'*}]"
+done
+usage "replay without tape" replay --entry "$txid"
+usage "replay with a short txid" replay --entry abc --tape 01021200120000000000
+usage "replay with a broken tape" replay --entry "$txid" --tape 0102120012000100000000
+usage "autoplay with a small field" autoplay --entry "$txid" --field 17
+usage "autoplay with a bad seed" autoplay --entry "$txid" --field 20 --seed -1
+usage "tape-hash without text" tape-hash
 
 # tape-hash: the hash, or an empty line
 [ "$("$cli" tape-hash 01022800280001000000983a0000ff)" = \
@@ -42,10 +33,9 @@ tape=$(printf '%s' "$a" | sed -E 's/.*"tape":"([0-9a-f]*)".*/\1/')
 rest=$(printf '%s' "$a" | sed -E 's/"tape":"[0-9a-f]*",//')
 [ "$("$cli" replay --entry "$txid" --tape "$tape")" = "$rest" ] || fail "replay differs from autoplay"
 # a tape too long for one command-line word comes from a file
-printf '%s\n' "$tape" >/tmp/cli_tape.$$
-[ "$("$cli" replay --entry "$txid" --tape @/tmp/cli_tape.$$)" = "$rest" ] || fail "replay of a tape file"
-expect_exit 2 "replay of a missing tape file" "$cli" replay --entry "$txid" --tape @/tmp/no-such-tape.$$
-rm -f /tmp/cli_tape.$$
+printf '%s\n' "$tape" >"$data/tape.hex"
+[ "$("$cli" replay --entry "$txid" --tape @"$data/tape.hex")" = "$rest" ] || fail "replay of a tape file"
+usage "replay of a missing tape file" replay --entry "$txid" --tape @"$data/none"
 
 # a recorded run replays to its recorded score
 entry=$(grep -o '"entry": *"[0-9a-f]*"' "$golden" | head -1 | sed -E 's/.*"([0-9a-f]*)"$/\1/')
@@ -53,6 +43,4 @@ tape=$(grep -o '"tape": *"[0-9a-f]*"' "$golden" | head -1 | sed -E 's/.*"([0-9a-
 score=$(grep -o '"score": *[0-9]*' "$golden" | head -1 | sed -E 's/.*: *//')
 "$cli" replay --entry "$entry" --tape "$tape" | grep -q "\"score\":$score," || fail "golden replay score"
 
-rm -f /tmp/cli_out.$$ /tmp/cli_err.$$
-[ "$failures" -eq 0 ] && echo "all wyrmstrike-cli game checks passed"
-exit "$failures"
+finish "cli game"

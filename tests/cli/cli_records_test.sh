@@ -3,23 +3,7 @@
 # bad arguments, the game's own refusals before anything is signed or paid,
 # and store-key writing a handle's key file. The paid road itself is tested
 # against the devnet.
-set -u
-cli="$1"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-export LOCALAPPDATA="$data"
-
-usage() {  # description command...
-  local what=$1; shift
-  "$cli" "$@" >"$data/out" 2>"$data/err"
-  local rc=$?
-  [ "$rc" -eq 2 ] || fail "$what: exit $rc, wanted 2"
-  [ "$(wc -l <"$data/err")" -eq 1 ] || fail "$what: wanted one line on stderr, got: $(cat "$data/err")"
-  [ ! -s "$data/out" ] || fail "$what: printed to stdout on a bad argument"
-}
+. "$(dirname "$0")/common.sh"
 
 txid=4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b
 tape=01022800280001000000983a0000ff
@@ -48,5 +32,4 @@ file=$("$cli" store-key --handle " @Ferrowick" --pubkey "0X${key^^}") || fail "s
 [ "$(basename "$file")" = "encpub-ferrowick.txt" ] || fail "store-key wrote [$file]"
 [ "$(head -n 1 "$file")" = "$key" ] || fail "the key file holds [$(head -n 1 "$file")]"
 
-[ "$failures" -eq 0 ] && echo "cli records: all passed"
-exit $((failures > 0))
+finish "cli records"

@@ -13,6 +13,7 @@
 
 #include "config/config.h"
 #include "net/request.h"
+#include "tests/support/devnet_config.h"
 
 extern char** environ;
 
@@ -86,18 +87,7 @@ bool Devnet::Start(const std::vector<std::string>& args, std::string* error) {
         return false;
     }
     port_ = std::atoi(line.c_str() + sizeof kReadyPrefix - 1);
-
-    config::Config config = config::ProfileConfig("devnet");
-    config.platformPort = port_;
-    const std::string local = "https://localhost:" + std::to_string(port_);
-    config.explorerBase = local + "/v1/bsv/main";
-    config.arcEndpoint = local + "/v1/tx";
-    config.ordinalsContentBase = local + "/content/";
-    const std::string www = "https://www." + config.platformHost + ":" + std::to_string(port_);
-    config.downloadPage = www + "/download/wyrmstrike";
-    config.makerSite = www + "/";
-    config.caFile = state_ + "/ca.pem";
-    config::SetConfig(config);
+    config::SetConfig(testing_support::DevnetConfig(port_, state_));
     return true;
 }
 

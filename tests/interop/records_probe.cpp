@@ -22,6 +22,7 @@
 #include "config/config.h"
 #include "game/autopilot.h"
 #include "net/http_global.h"
+#include "tests/support/devnet_config.h"
 #include "tests/support/wallet_files.h"
 #include "wallet/mnemonic.h"
 #include "wallet/pairing/binding.h"
@@ -45,18 +46,6 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// The devnet profile on the test's devnet.
-void UseDevnet(int port, const std::string& state) {
-    config::Config config = config::ProfileConfig("devnet");
-    config.platformPort = port;
-    const std::string local = "https://localhost:" + std::to_string(port);
-    config.explorerBase = local + "/v1/bsv/main";
-    config.arcEndpoint = local + "/v1/tx";
-    config.ordinalsContentBase = local + "/content/";
-    config.caFile = state + "/ca.pem";
-    config::SetConfig(config);
-}
-
 int Print(const base::Result<std::string>& payload) {
     std::printf("%s\n",
                 (payload.ok() ? Json{{"payload", *payload}} : Json{{"error", payload.message()}}).dump().c_str());
@@ -71,7 +60,7 @@ int main(int argc, char** argv) {
     std::string mnemonic = ReadFile(argv[2]);
     while (!mnemonic.empty() && mnemonic.back() == '\n') mnemonic.pop_back();
     if (!wallet::ValidateMnemonic(mnemonic)) return Fail("invalid mnemonic");
-    UseDevnet(std::atoi(argv[3]), argv[4]);
+    config::SetConfig(testing_support::DevnetConfig(std::atoi(argv[3]), argv[4]));
     net::InitHttpClient();
 
     Json wallet = testing_support::HdWallet("alice");

@@ -44,9 +44,8 @@ TEST(Replay, ReproducesAutoplayedRuns) {
         for (uint32_t seed = 1; seed <= 3; ++seed) {
             const std::string txid = TxidFor(n * 7 + seed);
             const RunDriver played = Autoplay({txid, n, seed, 20 * 60 * 1000});
-            std::string error;
-            const auto tape = ParseSerializedTape(SerializeTape(played.tape), &error);
-            ASSERT_TRUE(tape) << error;
+            const base::Result<InputTape> tape = ParseSerializedTape(SerializeTape(played.tape));
+            ASSERT_TRUE(tape) << tape.message();
             const ReplayReport r = ReplayTape(txid, *tape);
             SCOPED_TRACE("field " + std::to_string(n) + " seed " + std::to_string(seed));
             EXPECT_EQ(r.state.score, played.state.score);
@@ -78,8 +77,8 @@ TEST(Replay, GoldenTapesKeepTheirScores) {
     ASSERT_EQ(runs.size(), 3u);
     for (const auto& run : runs) {
         const std::string entry = run.at("entry");
-        const auto tape = ParseSerializedTape(base::HexDecode(run.at("tape").get<std::string>()), nullptr);
-        ASSERT_TRUE(tape);
+        const base::Result<InputTape> tape = ParseSerializedTape(base::HexDecode(run.at("tape").get<std::string>()));
+        ASSERT_TRUE(tape) << tape.message();
         const ReplayReport r = ReplayTape(entry, *tape);
         SCOPED_TRACE(entry);
         EXPECT_EQ(r.state.score, run.at("score").get<int64_t>());

@@ -77,8 +77,8 @@ TEST_F(SatchelCoreTest, RestoredWalletIsCanonicalActiveAndLoadable) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(wallet::pairing::ReadJsonFile(WalletPath(made.id))["mnemonic"], kTestMnemonic);
     LoadedWallet wallet;
-    std::string error;
-    ASSERT_TRUE(LoadWalletById(made.id, wallet, true, &error)) << error;
+    const base::Result<void> loaded = LoadWalletById(made.id, wallet, true);
+    ASSERT_TRUE(loaded) << loaded.message();
     EXPECT_EQ(wallet.state.identityPublicKey, kTestIdentityKey);
 
     EXPECT_EQ(CreateWallet("x", "abandon abandon").error, kBadWords);
@@ -104,24 +104,35 @@ TEST_F(SatchelCoreTest, NewWalletNeverTakesAnotherWalletsFolder) {
     }
 }
 
+// The chosen wallet's id, or the refusal's message.
+std::string Chosen(const std::string& requested) {
+    const base::Result<std::string> id = ChooseWallet(requested);
+    return id ? *id : "refused: " + id.message();
+}
+
 TEST_F(SatchelCoreTest, ChoosesTheNamedTheActiveOrTheOnlyWallet) {
-    std::string error;
-    EXPECT_EQ(ChooseWallet("", &error), "");
-    EXPECT_NE(error.find("satchel create"), std::string::npos);
+    const base::Result<std::string> none = ChooseWallet("");
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.kind(), base::ErrorKind::NotFound);
+    EXPECT_NE(none.message().find("satchel create"), std::string::npos);
     AddWallet("w1", HdWallet());  // listed, but not active
-    EXPECT_EQ(ChooseWallet("", &error), "w1");
+    EXPECT_EQ(Chosen(""), "w1");
     AddWallet("w2", HdWallet());
-    EXPECT_EQ(ChooseWallet("", &error), "");
-    EXPECT_NE(error.find("--wallet"), std::string::npos);
-    EXPECT_EQ(ChooseWallet("w2", &error), "w2");
-    EXPECT_EQ(ChooseWallet("w9", &error), "");
+    const base::Result<std::string> ambiguous = ChooseWallet("");
+    ASSERT_FALSE(ambiguous);
+    EXPECT_EQ(ambiguous.kind(), base::ErrorKind::Invalid);
+    EXPECT_NE(ambiguous.message().find("--wallet"), std::string::npos);
+    EXPECT_EQ(Chosen("w2"), "w2");
+    const base::Result<std::string> unlisted = ChooseWallet("w9");
+    ASSERT_FALSE(unlisted);
+    EXPECT_EQ(unlisted.kind(), base::ErrorKind::NotFound);
     {
         wallet::pairing::RegistryGuard guard;
         Json registry = wallet::pairing::LoadRegistry();
         registry["active"] = "w1";
         wallet::pairing::SaveRegistry(registry);
     }
-    EXPECT_EQ(ChooseWallet("", &error), "w1");
+    EXPECT_EQ(Chosen(""), "w1");
 }
 
 // Offered: unanswered requests whose app may still wait, oldest first.

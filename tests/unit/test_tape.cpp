@@ -25,9 +25,8 @@ TEST(Tape, ParsesWhatItSerialises) {
     ResetTape(tape, 33, 33);
     const int32_t codes[] = {1, 9, 2, 10, 7, 8, -1};
     for (int i = 0; i < 7; ++i) AppendTapeEntry(tape, 16u * i + 0x01020300u, codes[i]);
-    std::string error;
-    const auto back = ParseSerializedTape(SerializeTape(tape), &error);
-    ASSERT_TRUE(back) << error;
+    const base::Result<InputTape> back = ParseSerializedTape(SerializeTape(tape));
+    ASSERT_TRUE(back) << back.message();
     EXPECT_EQ(back->cols, 33);
     ASSERT_EQ(back->entries.size(), 7u);
     for (int i = 0; i < 7; ++i) {
@@ -49,9 +48,10 @@ TEST(Tape, RejectsMalformedSerialisations) {
         {"010228002800410d0300", "more than 200000"},  // 200001 entries announced
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(ParseSerializedTape(base::HexDecode(c.hex), &error)) << c.hex;
-        EXPECT_NE(error.find(c.why), std::string::npos) << c.hex << ": " << error;
+        const base::Result<InputTape> tape = ParseSerializedTape(base::HexDecode(c.hex));
+        ASSERT_FALSE(tape) << c.hex;
+        EXPECT_EQ(tape.kind(), base::ErrorKind::Invalid) << c.hex;
+        EXPECT_NE(tape.message().find(c.why), std::string::npos) << c.hex << ": " << tape.message();
     }
 }
 
