@@ -2,6 +2,7 @@
 // and anyone who wants to check a recorded run.
 #include "args.h"
 #include "commands.h"
+#include "config/config.h"
 
 namespace {
 
@@ -51,4 +52,7 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-int main(int argc, char** argv) { return platform::RunSubcommand(cli::kProgram, kUsage, kCommands, argc, argv); }
+int main(int argc, char** argv) {
+    config::GetConfig();  // the network profile, built before any worker starts
+    return platform::RunSubcommand(cli::kProgram, kUsage, kCommands, argc, argv);
+}

@@ -1,5 +1,6 @@
 // satchel: the companion wallet. With no arguments, its window; with a
 // command, the same work for scripts and tests.
+#include "config/config.h"
 #include "net/http_global.h"
 #include "satchel/args.h"
 #include "satchel/commands.h"
@@ -45,6 +46,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    config::GetConfig();  // the network profile, built before any worker starts
     net::InitHttpClient();
     if (argc < 2) return satchel::RunWindow(argc, argv);
     return platform::RunSubcommand(satchel::kProgram, kUsage, kCommands, argc, argv);
