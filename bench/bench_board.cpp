@@ -36,8 +36,8 @@ struct BoardOnDevnet {
 
     BoardOnDevnet() {
         net::InitHttpClient();
-        std::string error;
-        if (!devnet.Start({"--block-seconds", "0"}, &error)) Fail("devnet: " + error);
+        if (const base::Result<void> started = devnet.Start({"--block-seconds", "0"}); !started)
+            Fail("devnet: " + started.message());
         std::vector<TestKey> writers;
         for (size_t i = 0; i < kWriters; ++i) {
             writers.push_back(KeyFor("bench board writer " + std::to_string(i)));

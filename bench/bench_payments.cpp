@@ -41,8 +41,8 @@ void BM_EntryPaymentOnDevnet(benchmark::State& state) {
     testing_support::TempDataFolder data;
     devnet_test::Devnet devnet;
     net::InitHttpClient();
-    std::string error;
-    if (!devnet.Start({"--block-seconds", "0"}, &error)) Fail("devnet: " + error);
+    if (const base::Result<void> started = devnet.Start({"--block-seconds", "0"}); !started)
+        Fail("devnet: " + started.message());
     testing_support::AddWallet("w1", testing_support::HdWallet());
     wallet::pairing::InitAppBinding(data.root() + "/game", "Wyrmstrike");
     const devnet_test::Reply funded = devnet.Post(

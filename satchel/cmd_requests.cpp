@@ -52,8 +52,8 @@ int AnswerOldest(int argc, char** argv, bool approve) {
     CatchStopSignals();
     const std::optional<ConnectRequest> request = WaitForRequest(std::chrono::seconds(*timeout), StopRequested);
     if (!request) return Complain("no app asked to connect within " + std::to_string(*timeout) + " s", kFailExit);
-    const std::string error = approve ? ApproveRequest(request->id, walletId) : DenyRequest(request->id);
-    if (!error.empty()) return Complain(error, kFailExit);
+    const base::Result<void> answered = approve ? ApproveRequest(request->id, walletId) : DenyRequest(request->id);
+    if (!answered) return Complain(answered.message(), kFailExit);
     Report(approve ? "approved" : "denied", *request, walletId);
     return 0;
 }
@@ -78,11 +78,11 @@ int CmdWatch(int argc, char** argv) {
     while (!StopRequested()) {
         for (const ConnectRequest& request : PendingRequests()) {
             if (failed.count(request.id)) continue;
-            const std::string error = ApproveRequest(request.id, walletId);
-            if (error.empty()) {
+            const base::Result<void> approved = ApproveRequest(request.id, walletId);
+            if (approved) {
                 Report("approved", request, walletId);
             } else {
-                Complain(error, kFailExit);
+                Complain(approved.message(), kFailExit);
                 failed.insert(request.id);
             }
         }

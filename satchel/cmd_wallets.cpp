@@ -102,16 +102,16 @@ int CmdPaymail(int argc, char** argv) {
     if (args->positional.size() != 1) return Complain("paymail takes one name: satchel paymail ALIAS", kUsageExit);
     const base::Result<std::string> id = ChooseWallet(args->Option("wallet"));
     if (!id) return Complain(id.message(), kFailExit);
-    std::string error = SetWalletPaymail(*id, args->positional[0]);
-    if (!error.empty()) return Complain(error, kFailExit);
+    if (const base::Result<void> set = SetWalletPaymail(*id, args->positional[0]); !set)
+        return Complain(set.message(), kFailExit);
     for (const WalletEntry& w : ReadWalletBook().wallets)
         if (w.id == *id) std::printf("%s\n", w.paymail.c_str());
     std::fflush(stdout);
     // The platform host's identity directory learns the name too; the game
     // claims it again at its next status refresh if the host cannot be reached now.
-    error = ClaimWalletOnHost(*id);
-    if (!error.empty())
-        return Complain("the name is set in this wallet, but the platform host refused it: " + error, kFailExit);
+    if (const base::Result<void> claimed = ClaimWalletOnHost(*id); !claimed)
+        return Complain("the name is set in this wallet, but the platform host refused it: " + claimed.message(),
+                        kFailExit);
     return 0;
 }
 

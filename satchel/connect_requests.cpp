@@ -26,19 +26,26 @@ std::string ReplyPath(const std::string& id) { return ConnectFolder() + "/" + id
 // The reply is written under a name of its own and then linked to its real
 // name: the app never sees half a reply, and when two answers race (the
 // window and "satchel watch") the first one stands.
-std::string WriteReply(const std::string& requestId, const nlohmann::json& reply) {
-    if (!wallet::pairing::IsSafeWalletId(requestId)) return "the request id " + requestId + " is not a plain name";
+base::Result<void> WriteReply(const std::string& requestId, const nlohmann::json& reply) {
+    using base::ErrorKind;
+    if (!wallet::pairing::IsSafeWalletId(requestId))
+        return base::Fail(ErrorKind::Invalid, "the request id " + requestId + " is not a plain name");
+    const auto answered = [&] {
+        return base::Fail(ErrorKind::Refused, "the request " + requestId + " has been answered already");
+    };
+    const auto unwritable = [] {
+        return base::Fail(ErrorKind::Failed,
+                          "could not write the reply in " + ConnectFolder() + ": check that the folder is writable");
+    };
     const std::string path = ReplyPath(requestId);
-    if (platform::PathExists(path)) return "the request " + requestId + " has been answered already";
+    if (platform::PathExists(path)) return answered();
     const std::string temp = path + "." + std::to_string(::getpid()) + ".part";
-    if (!wallet::pairing::WriteJsonFile(temp, reply))
-        return "could not write the reply in " + ConnectFolder() + ": check that the folder is writable";
+    if (!wallet::pairing::WriteJsonFile(temp, reply)) return unwritable();
     const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
     const int linkError = errno;
     ::unlink(temp.c_str());
     if (linked) return {};
-    if (linkError == EEXIST) return "the request " + requestId + " has been answered already";
-    return "could not write the reply in " + ConnectFolder() + ": check that the folder is writable";
+    return linkError == EEXIST ? answered() : unwritable();
 }
 
 }  // namespace
@@ -78,16 +85,16 @@ std::optional<ConnectRequest> WaitForRequest(std::chrono::milliseconds timeout, 
     }
 }
 
-std::string ApproveRequest(const std::string& requestId, const std::string& walletId) {
+base::Result<void> ApproveRequest(const std::string& requestId, const std::string& walletId) {
     const base::Result<std::string> chosen = ChooseWallet(walletId);
-    if (!chosen) return chosen.message();
+    if (!chosen) return chosen.error();
     {
         LoadedWallet wallet;
-        if (const base::Result<void> loaded = LoadWalletById(*chosen, wallet, true); !loaded) return loaded.message();
+        if (base::Result<void> loaded = LoadWalletById(*chosen, wallet, true); !loaded) return loaded;
     }
     return WriteReply(requestId, {{"ok", true}, {"wallet_id", *chosen}});
 }
 
-std::string DenyRequest(const std::string& requestId) { return WriteReply(requestId, {{"ok", false}}); }
+base::Result<void> DenyRequest(const std::string& requestId) { return WriteReply(requestId, {{"ok", false}}); }
 
 }  // namespace satchel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace satchel {
 
 struct ConnectRequest {
@@ -35,9 +37,12 @@ std::optional<ConnectRequest> WaitForRequest(std::chrono::milliseconds timeout, 
 
 // Approves with wallet `walletId` (empty: the active or only wallet), which
 // must be listed and load as an HD wallet: an app approved with a wallet it
-// cannot load is left with nothing.
-// Empty text on success, else the reason.
-std::string ApproveRequest(const std::string& requestId, const std::string& walletId);
-std::string DenyRequest(const std::string& requestId);
+// cannot load is left with nothing: ChooseWallet's and LoadWalletById's
+// failures come through as they are.
+// Both answers: Invalid for a request id that is not a plain name, Refused
+// when the request has been answered already, Failed when the reply cannot
+// be written.
+base::Result<void> ApproveRequest(const std::string& requestId, const std::string& walletId);
+base::Result<void> DenyRequest(const std::string& requestId);
 
 }  // namespace satchel

@@ -21,8 +21,8 @@ base::Result<void> UseAsProcessWallet(const std::string& id) {
                       "wallet " + id + " would not load: its file " + WalletPath(id) + " is missing or damaged");
 }
 
-std::string ClaimWalletOnHost(const std::string& id) {
-    if (const base::Result<void> used = UseAsProcessWallet(id); !used) return used.message();
+base::Result<void> ClaimWalletOnHost(const std::string& id) {
+    if (base::Result<void> used = UseAsProcessWallet(id); !used) return used;
     wallet::pairing::HostClaim claim;
     {
         std::lock_guard<std::mutex> lock(wallet::WalletMutex());
@@ -30,7 +30,8 @@ std::string ClaimWalletOnHost(const std::string& id) {
         claim = {wallet::pairing::NormalizeAlias(w.paymail), w.identityPublicKey, w.receiveAddress, w.ordAvatar,
                  w.ordinalsAddress};
     }
-    if (claim.alias.empty()) return "the wallet has no paymail name yet: give it one first";
+    if (claim.alias.empty())
+        return base::Fail(base::ErrorKind::Invalid, "the wallet has no paymail name yet: give it one first");
     // Signing takes the wallet mutex itself.
     return wallet::pairing::ClaimOnHost(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress);
 }

@@ -15,8 +15,9 @@ namespace satchel {
 base::Result<void> UseAsProcessWallet(const std::string& id);
 
 // Claims the wallet's paymail name on the platform host, signed with its
-// identity key. Empty text on success, else the host's reason.
-std::string ClaimWalletOnHost(const std::string& id);
+// identity key. UseAsProcessWallet's failure, Invalid when the wallet has no
+// paymail name yet, else as ClaimOnHost (the host's reason as the message).
+base::Result<void> ClaimWalletOnHost(const std::string& id);
 
 // Asks the devnet's faucet to pay `sats` to `address`; the new transaction's
 // id. NotFound outside the devnet profile, Unavailable when the faucet cannot

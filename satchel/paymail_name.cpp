@@ -6,17 +6,19 @@
 
 namespace satchel {
 
-std::string SetWalletPaymail(const std::string& walletId, const std::string& alias) {
+base::Result<void> SetWalletPaymail(const std::string& walletId, const std::string& alias) {
     const std::string label = wallet::pairing::NormalizePaymailLabel(alias);
-    if (label.empty()) return "need a paymail name (letters, numbers, _ - .)";
+    if (label.empty()) return base::Fail(base::ErrorKind::Invalid, "need a paymail name (letters, numbers, _ - .)");
     LoadedWallet wallet;
-    if (const base::Result<void> loaded = LoadWalletById(walletId, wallet, true); !loaded) return loaded.message();
+    if (base::Result<void> loaded = LoadWalletById(walletId, wallet, true); !loaded) return loaded;
     wallet::WalletState& w = wallet.state;
     w.paymail = label;
-    const std::string error = wallet::pairing::ClaimPaymailName(w, w.identityPublicKey, w.receiveAddress);
-    if (!error.empty()) return error;
+    if (base::Result<void> claimed = wallet::pairing::ClaimPaymailName(w, w.identityPublicKey, w.receiveAddress);
+        !claimed)
+        return claimed;
     if (!wallet::SaveWalletFile(WalletPath(walletId), w))
-        return "the name is claimed but " + WalletPath(walletId) + " could not be written: check that it is writable";
+        return base::Fail(base::ErrorKind::Failed, "the name is claimed but " + WalletPath(walletId) +
+                                                       " could not be written: check that it is writable");
     return {};
 }
 

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace satchel {
 
-// Empty text on success, else the reason (the registry's own refusals, such
-// as a label taken by another identity or the quota, come through as they are).
+// Invalid for a name with no usable letters; the wallet's load failure and
+// the registry's own refusals (a label taken by another identity, the quota)
+// come through as they are; Failed when the wallet file cannot be written.
 // The wallet keeps the label in its registry form, so that the game's alias
 // and the registry's label are the same text.
-std::string SetWalletPaymail(const std::string& walletId, const std::string& alias);
+base::Result<void> SetWalletPaymail(const std::string& walletId, const std::string& alias);
 
 }  // namespace satchel

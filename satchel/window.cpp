@@ -184,19 +184,20 @@ void SatchelWindow::ShowRequests(const std::vector<ConnectRequest>& pending) {
 void SatchelWindow::Answer(const std::string& requestId, bool approve) {
     const auto it = rows_.find(requestId);
     if (it == rows_.end()) return;
-    std::string error;
+    base::Result<void> answered;
     if (approve) {
         const std::string walletId = it->second.wallet->currentData().toString().toStdString();
         if (walletId.empty()) {
             QMessageBox::warning(this, kTitle, kNoWalletToApprove);
             return;
         }
-        error = ApproveRequest(requestId, walletId);
+        answered = ApproveRequest(requestId, walletId);
     } else {
-        error = DenyRequest(requestId);
+        answered = DenyRequest(requestId);
     }
-    if (!error.empty())
-        Warn(this, approve ? "Satchel could not approve this app." : "Satchel could not deny this app.", error);
+    if (!answered)
+        Warn(this, approve ? "Satchel could not approve this app." : "Satchel could not deny this app.",
+             answered.message());
     ShowRequests(PendingRequests());
 }
 
@@ -269,9 +270,8 @@ void SatchelWindow::SetPaymail() {
         this, "Set paymail", QString::fromStdString("Paymail name for " + name + " (letters, numbers, _ - .):"),
         QLineEdit::Normal, {}, &ok);
     if (!ok) return;
-    const std::string error = SetWalletPaymail(id, alias.toStdString());
-    if (!error.empty()) {
-        Warn(this, "Satchel could not set the paymail name.", error);
+    if (const base::Result<void> set = SetWalletPaymail(id, alias.toStdString()); !set) {
+        Warn(this, "Satchel could not set the paymail name.", set.message());
         return;
     }
     Refresh();

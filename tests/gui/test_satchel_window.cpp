@@ -69,7 +69,8 @@ TEST_F(SatchelWindowTest, ListsWalletsAndAnswersRequests) {
     const NewWallet first = CreateWallet("First", kTestMnemonic);
     const NewWallet second = CreateWallet("Second", wallet::NewMnemonic());  // the active wallet
     ASSERT_EQ(first.error + second.error, "");
-    ASSERT_EQ(SetWalletPaymail(first.id, "Ann"), "");
+    const base::Result<void> named = SetWalletPaymail(first.id, "Ann");
+    ASSERT_TRUE(named.ok()) << named.message();
     wallet::pairing::InitAppBinding(temp_.root() + "/game", "Wyrmstrike");  // the game's side writes requests
 
     SatchelWindow window;

@@ -52,14 +52,9 @@ Devnet::~Devnet() {
     std::filesystem::remove_all(state_, ignored);
 }
 
-bool Devnet::Start(const std::vector<std::string>& args, std::string* error) {
-    std::string ignored;
-    if (!error) error = &ignored;
+base::Result<void> Devnet::Start(const std::vector<std::string>& args) {
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        *error = "pipe failed";
-        return false;
-    }
+    if (::pipe(pipeFds) != 0) return base::Fail(base::ErrorKind::Failed, "pipe failed");
     std::vector<std::string> words = {WYRM_DEVNET_BIN, "--port", "0", "--state", state_};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -76,19 +71,17 @@ bool Devnet::Start(const std::vector<std::string>& args, std::string* error) {
     if (spawned != 0) {
         ::close(pipeFds[0]);
         pid_ = -1;
-        *error = std::string("cannot start ") + WYRM_DEVNET_BIN;
-        return false;
+        return base::Fail(base::ErrorKind::Failed, std::string("cannot start ") + WYRM_DEVNET_BIN);
     }
     const std::string line = ReadFirstLine(pipeFds[0]);
     ::close(pipeFds[0]);
     if (line.rfind(kReadyPrefix, 0) != 0) {
-        *error = "no listening line, got '" + line + "'";
         Stop(SIGKILL);
-        return false;
+        return base::Fail(base::ErrorKind::Unavailable, "no listening line, got '" + line + "'");
     }
     port_ = std::atoi(line.c_str() + sizeof kReadyPrefix - 1);
     config::SetConfig(testing_support::DevnetConfig(port_, state_));
-    return true;
+    return {};
 }
 
 int Devnet::Stop(int signal) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace devnet_test {
 
 struct Reply {
@@ -28,8 +30,9 @@ public:
 
     // Starts the program (blocks on request only unless `args` say otherwise)
     // and waits for its "listening on" line; installs a client configuration
-    // with this port and CA. False with the reason in *error otherwise.
-    bool Start(const std::vector<std::string>& args = {"--block-seconds", "0"}, std::string* error = nullptr);
+    // with this port and CA. Failed when it cannot be started, Unavailable
+    // when it does not say it is listening.
+    base::Result<void> Start(const std::vector<std::string>& args = {"--block-seconds", "0"});
     // Sends `signal` and waits; returns the exit status (-1 if it did not end).
     int Stop(int signal);
 

@@ -52,8 +52,8 @@ std::string PrevTxid(const wallet::ParsedInput& input) {
 
 void PaymentsTest::SetUp() {
     net::InitHttpClient();  // before any fetch thread starts
-    std::string error;
-    ASSERT_TRUE(devnet.Start({"--block-seconds", "0"}, &error)) << error;
+    const base::Result<void> started = devnet.Start({"--block-seconds", "0"});
+    ASSERT_TRUE(started.ok()) << started.message();
     std::lock_guard<std::mutex> lock(wallet::WalletMutex());
     wallet::UnloadWallet(wallet::ProcessWallet());
     wallet::ProcessWallet().lastBroadcastTxid.clear();

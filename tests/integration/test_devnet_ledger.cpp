@@ -23,8 +23,8 @@ std::string Explorer(const std::string& tail) { return kExplorer + tail; }
 class DevnetLedger : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(devnet.Start({"--block-seconds", "0"}, &error)) << error;
+        const base::Result<void> started = devnet.Start({"--block-seconds", "0"});
+        ASSERT_TRUE(started.ok()) << started.message();
     }
 
     std::string Fund(const std::string& address, int64_t sats) {
@@ -268,8 +268,8 @@ TEST_F(DevnetLedger, ARestartKeepsTheChainTheMempoolAndTheCa) {
     ca << caFile.rdbuf();
 
     ASSERT_EQ(devnet.Stop(SIGINT), 0);
-    std::string error;
-    ASSERT_TRUE(devnet.Start({"--block-seconds", "0"}, &error)) << error;
+    const base::Result<void> started = devnet.Start({"--block-seconds", "0"});
+    ASSERT_TRUE(started.ok()) << started.message();
     EXPECT_EQ(LedgerSnapshot(alice.address) + LedgerSnapshot(bob.address), before);
     std::ifstream again(devnet.state() + "/ca.pem");
     std::stringstream caAgain;
@@ -286,8 +286,8 @@ TEST_F(DevnetLedger, ARestartKeepsTheChainTheMempoolAndTheCa) {
 
 TEST(DevnetMiner, BlocksFollowTheTimer) {
     Devnet devnet;
-    std::string error;
-    ASSERT_TRUE(devnet.Start({"--block-seconds", "1"}, &error)) << error;
+    const base::Result<void> started = devnet.Start({"--block-seconds", "1"});
+    ASSERT_TRUE(started.ok()) << started.message();
     const TestKey dave = KeyFor("devnet test dave");
     ASSERT_EQ(devnet.Post("/devnet/fund", nlohmann::json{{"address", dave.address}, {"sats", 1000}}).status, 200);
     nlohmann::json status;

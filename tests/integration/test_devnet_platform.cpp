@@ -34,8 +34,8 @@ nlohmann::json ClaimBody(const TestKey& key, const std::string& alias, int64_t t
 class DevnetPlatform : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(devnet.Start({"--block-seconds", "0"}, &error)) << error;
+        const base::Result<void> started = devnet.Start({"--block-seconds", "0"});
+        ASSERT_TRUE(started.ok()) << started.message();
     }
 
     Devnet devnet;
@@ -219,8 +219,8 @@ TEST_F(DevnetPlatform, FaultsAnswerAsAskedAndThenStop) {
 TEST(DevnetDownloadPage, AnnouncesTheConfiguredBuild) {
     for (const auto& [build, text] : {std::pair{"1", "Version 0.001"}, std::pair{"1002", "Version 1.002"}}) {
         Devnet devnet;
-        std::string error;
-        ASSERT_TRUE(devnet.Start({"--block-seconds", "0", "--download-build", build}, &error)) << error;
+        const base::Result<void> started = devnet.Start({"--block-seconds", "0", "--download-build", build});
+        ASSERT_TRUE(started.ok()) << started.message();
         const std::optional<std::string> page = net::FetchText(config::GetConfig().downloadPage);
         ASSERT_TRUE(page);
         const size_t current = page->find("Current build");

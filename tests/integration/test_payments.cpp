@@ -220,9 +220,10 @@ TEST_F(PaymentsTest, PaymailSyncClaimsTheAliasOnTheHostAndTakesTheHostRole) {
 
     // A label the host gave to someone else is refused in the host's words.
     const std::string taken = config::GetConfig().operatorHandle;
-    EXPECT_EQ(
-        wallet::pairing::ClaimOnHost(taken, testing_support::kTestIdentityKey, testing_support::kTestReceive0, "", ""),
-        taken + "@" + config::GetConfig().paymailDomain + " is already taken");
+    const base::Result<void> claimed =
+        wallet::pairing::ClaimOnHost(taken, testing_support::kTestIdentityKey, testing_support::kTestReceive0, "", "");
+    EXPECT_EQ(claimed.message(), taken + "@" + config::GetConfig().paymailDomain + " is already taken");
+    EXPECT_EQ(claimed.kind(), base::ErrorKind::Refused);
 }
 
 }  // namespace

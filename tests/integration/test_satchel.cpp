@@ -238,8 +238,8 @@ TEST_F(SatchelProgramTest, CommandsForScripts) {
 // faucet pays the wallet, and the balance shows it.
 TEST_F(SatchelProgramTest, NetworkCommandsOnTheDevnet) {
     devnet_test::Devnet devnet;
-    std::string error;
-    ASSERT_TRUE(devnet.Start({"--block-seconds", "0"}, &error)) << error;
+    const base::Result<void> started = devnet.Start({"--block-seconds", "0"});
+    ASSERT_TRUE(started.ok()) << started.message();
     // Every program of the devnet profile trusts the CA in the data folder.
     platform::MakeFolders(Path("devnet"));
     std::string ca;

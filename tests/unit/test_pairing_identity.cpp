@@ -140,7 +140,7 @@ TEST(Paymail, LabelForms) {
 
 class PaymailRegistryTest : public ::testing::Test {
 protected:
-    std::string Claim(const std::string& name, const std::string& key) {
+    base::Result<void> Claim(const std::string& name, const std::string& key) {
         WalletState wallet;
         wallet.paymail = name;
         return ClaimPaymailName(wallet, key, "1Address");
@@ -151,15 +151,20 @@ protected:
 };
 
 TEST_F(PaymailRegistryTest, ClaimsRenewalsAndTakenLabels) {
-    EXPECT_EQ(Claim("Ann", keyA_), "");
-    EXPECT_EQ(Claim("ann", keyA_), "");  // the same key renews
+    EXPECT_TRUE(Claim("Ann", keyA_).ok());
+    EXPECT_TRUE(Claim("ann", keyA_).ok());  // the same key renews
     const Json before = Registry();
     EXPECT_EQ(before["names"]["ann"], (Json{{"pubkey", keyA_}, {"address", "1Address"}}));
     EXPECT_EQ(before["self"], "ann");
-    EXPECT_EQ(Claim("ann", keyB_), "ann@" + config::GetConfig().paymailDomain + " is already taken");
+    const base::Result<void> taken = Claim("ann", keyB_);
+    EXPECT_EQ(taken.message(), "ann@" + config::GetConfig().paymailDomain + " is already taken");
+    EXPECT_EQ(taken.kind(), base::ErrorKind::Refused);
     EXPECT_EQ(Registry(), before);
-    EXPECT_EQ(Claim("", keyA_), "need a paymail name (letters, numbers, _ - .)");
-    EXPECT_EQ(Claim("x", ""), "no Satchel identity pubkey");
+    const base::Result<void> unnamed = Claim("", keyA_), keyless = Claim("x", "");
+    EXPECT_EQ(unnamed.message(), "need a paymail name (letters, numbers, _ - .)");
+    EXPECT_EQ(unnamed.kind(), base::ErrorKind::Invalid);
+    EXPECT_EQ(keyless.message(), "no Satchel identity pubkey");
+    EXPECT_EQ(keyless.kind(), base::ErrorKind::Invalid);
     EXPECT_EQ(PaymailLabelForPubkey(keyA_), "ann");
     EXPECT_EQ(PaymailLabelForPubkey(keyB_), "");
 }
@@ -167,40 +172,44 @@ TEST_F(PaymailRegistryTest, ClaimsRenewalsAndTakenLabels) {
 TEST_F(PaymailRegistryTest, QuotaFollowsTheHostRole) {
     SetHostRole("Dev");
     EXPECT_EQ(Registry()["host_role"], "dev");
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(Claim("n" + std::to_string(i), keyA_), "") << i;
-    EXPECT_EQ(Claim("n20", keyA_), "paymail quota reached (20 free labels per identity)");
-    EXPECT_EQ(Claim("n0", keyA_), "");  // renewing needs no free label
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Claim("n" + std::to_string(i), keyA_).ok()) << i;
+    const base::Result<void> over = Claim("n20", keyA_);
+    EXPECT_EQ(over.message(), "paymail quota reached (20 free labels per identity)");
+    EXPECT_EQ(over.kind(), base::ErrorKind::Refused);
+    EXPECT_TRUE(Claim("n0", keyA_).ok());  // renewing needs no free label
     SetHostRole("architect");
-    EXPECT_EQ(Claim("n20", keyA_), "");
+    EXPECT_TRUE(Claim("n20", keyA_).ok());
     SetHostRole("boss");  // not a role: back to the default
     EXPECT_FALSE(Registry().contains("host_role"));
-    EXPECT_EQ(Claim("n21", keyA_), "paymail quota reached (10 free labels per identity)");
+    EXPECT_EQ(Claim("n21", keyA_).message(), "paymail quota reached (10 free labels per identity)");
 }
 
 TEST_F(PaymailRegistryTest, AvatarsFollowTheIdentity) {
-    ASSERT_EQ(Claim("ann", keyA_), "");
-    ASSERT_EQ(Claim("annie", keyA_), "");
+    ASSERT_TRUE(Claim("ann", keyA_).ok());
+    ASSERT_TRUE(Claim("annie", keyA_).ok());
     WalletState wallet;
     wallet.identityPublicKey = keyA_;
     wallet.ordAvatar = "abc_0";
-    EXPECT_EQ(SyncAvatars(wallet), "");
+    EXPECT_TRUE(SyncAvatars(wallet).ok());
     Json registry = Registry();
     EXPECT_EQ(registry["avatars"][keyA_], "abc_0");
     EXPECT_EQ(registry["names"]["ann"]["avatar"], "abc_0");
     EXPECT_EQ(registry["names"]["annie"]["avatar"], "abc_0");
-    EXPECT_EQ(Claim("anna", keyA_), "");  // a new label takes the identity's avatar
+    EXPECT_TRUE(Claim("anna", keyA_).ok());  // a new label takes the identity's avatar
     EXPECT_EQ(Registry()["names"]["anna"]["avatar"], "abc_0");
     wallet.ordAvatar.clear();
-    EXPECT_EQ(SyncAvatars(wallet), "");
+    EXPECT_TRUE(SyncAvatars(wallet).ok());
     EXPECT_FALSE(Registry()["names"]["ann"].contains("avatar"));
-    EXPECT_EQ(SyncAvatars(WalletState{}), "no identity pubkey");
+    const base::Result<void> keyless = SyncAvatars(WalletState{});
+    EXPECT_EQ(keyless.message(), "no identity pubkey");
+    EXPECT_EQ(keyless.kind(), base::ErrorKind::Invalid);
 }
 
 TEST_F(PaymailRegistryTest, RefreshTakesTheRegistryNameIntoTheWallet) {
     AddWallet("w1", HdWallet());
     InitAppBinding(temp_.root() + "/game", "Wyrmstrike");
     WriteBinding("w1");
-    ASSERT_EQ(Claim("zed", kTestIdentityKey), "");
+    ASSERT_TRUE(Claim("zed", kTestIdentityKey).ok());
     std::lock_guard<std::mutex> lock(WalletMutex());
     WalletState& wallet = ProcessWallet();
     ASSERT_TRUE(LoadWallet(wallet));

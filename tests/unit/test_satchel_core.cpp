@@ -159,20 +159,22 @@ TEST_F(SatchelCoreTest, AnswersAreWholeFinalAndNameALoadableWallet) {
     const int64_t now = std::time(nullptr);
     for (const char* id : {"r1", "r2", "r3"}) WriteRequest(id, now);
 
-    EXPECT_EQ(ApproveRequest("r1", "w1"), "");
+    EXPECT_TRUE(ApproveRequest("r1", "w1").ok());
     EXPECT_EQ(wallet::pairing::ReadJsonFile(Folder("connect/r1.rep.json")), (Json{{"ok", true}, {"wallet_id", "w1"}}));
     EXPECT_EQ(wallet::pairing::PollConnectReply("r1"), "ok");
-    EXPECT_NE(DenyRequest("r1"), "");  // too late: the approval stands
+    EXPECT_EQ(DenyRequest("r1").kind(), base::ErrorKind::Refused);  // too late: the approval stands
     EXPECT_EQ(wallet::pairing::PollConnectReply("r1"), "ok");
 
-    EXPECT_NE(ApproveRequest("r2", "w2").find("would not load"), std::string::npos);
-    EXPECT_NE(ApproveRequest("r2", "w9"), "");
-    EXPECT_NE(ApproveRequest("r2", ""), "");  // two wallets, none active
+    const base::Result<void> unloadable = ApproveRequest("r2", "w2");
+    EXPECT_NE(unloadable.message().find("would not load"), std::string::npos);
+    EXPECT_EQ(unloadable.kind(), base::ErrorKind::Unavailable);
+    EXPECT_EQ(ApproveRequest("r2", "w9").kind(), base::ErrorKind::NotFound);
+    EXPECT_EQ(ApproveRequest("r2", "").kind(), base::ErrorKind::Invalid);  // two wallets, none active
     EXPECT_FALSE(platform::PathExists(Folder("connect/r2.rep.json")));
 
-    EXPECT_EQ(DenyRequest("r3"), "");
+    EXPECT_TRUE(DenyRequest("r3").ok());
     EXPECT_EQ(wallet::pairing::PollConnectReply("r3"), "denied");
-    EXPECT_NE(ApproveRequest("../r3", "w1"), "");
+    EXPECT_EQ(ApproveRequest("../r3", "w1").kind(), base::ErrorKind::Invalid);
 
     std::vector<std::string> left;
     for (const auto& file : std::filesystem::directory_iterator(Folder("connect")))

@@ -411,8 +411,11 @@ TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {
         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
     };
-    ASSERT_EQ(wallet::pairing::ClaimOnHost(" @Ann@elsewhere", upper(key), address, "avatar-1", ord), "");
-    ASSERT_EQ(wallet::pairing::ClaimOnHost("bob", key, address, "", ""), "");
+    const base::Result<void> ann =
+        wallet::pairing::ClaimOnHost(" @Ann@elsewhere", upper(key), address, "avatar-1", ord);
+    ASSERT_TRUE(ann.ok()) << ann.message();
+    const base::Result<void> bob = wallet::pairing::ClaimOnHost("bob", key, address, "", "");
+    ASSERT_TRUE(bob.ok()) << bob.message();
     const std::vector<nettest::SeenRequest> seen = server.Seen("/api/paymail/claim");
     ASSERT_EQ(seen.size(), 2u);
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -437,10 +440,19 @@ TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {
             << message;
     }
 
-    EXPECT_EQ(wallet::pairing::ClaimOnHost("", key, address, "", ""), "need alias and pubkey");
-    EXPECT_EQ(wallet::pairing::ClaimOnHost("ann", "", address, "", ""), "need alias and pubkey");
-    EXPECT_EQ(wallet::pairing::ClaimOnHost("ann", bound.wallet.receivePublicKey, address, "", ""),
-              "identity pubkey mismatch");
+    const struct {
+        base::Result<void> claimed;
+        std::string error;
+    } invalid[] = {
+        {wallet::pairing::ClaimOnHost("", key, address, "", ""), "need alias and pubkey"},
+        {wallet::pairing::ClaimOnHost("ann", "", address, "", ""), "need alias and pubkey"},
+        {wallet::pairing::ClaimOnHost("ann", bound.wallet.receivePublicKey, address, "", ""),
+         "identity pubkey mismatch"},
+    };
+    for (const auto& c : invalid) {
+        EXPECT_EQ(c.claimed.message(), c.error);
+        EXPECT_EQ(c.claimed.kind(), base::ErrorKind::Invalid) << c.error;
+    }
     const struct {
         Answer reply;
         std::string error;
@@ -451,20 +463,22 @@ TEST_F(Services, TheHostClaimIsSignedByTheIdentityKeyAndSentOncePerClaim) {
     };
     for (const auto& r : refusals) {
         server.Script("/api/paymail/claim", {r.reply});
-        EXPECT_EQ(wallet::pairing::ClaimOnHost("ann", key, address, "", ""), r.error);
+        const base::Result<void> claimed = wallet::pairing::ClaimOnHost("ann", key, address, "", "");
+        EXPECT_EQ(claimed.message(), r.error);
+        EXPECT_EQ(claimed.kind(), base::ErrorKind::Refused) << r.error;
     }
 
     // The memo: an accepted claim is not sent again until something in it changes.
     server.Script("/api/paymail/claim", {{200, "{}"}});
     const size_t before = server.Seen("/api/paymail/claim").size();
     wallet::pairing::HostClaim claim{"carol", key, address, "", ord};
-    EXPECT_EQ(wallet::pairing::ClaimOnHostOnce(claim), "");
-    EXPECT_EQ(wallet::pairing::ClaimOnHostOnce(claim), "");
+    EXPECT_TRUE(wallet::pairing::ClaimOnHostOnce(claim).ok());
+    EXPECT_TRUE(wallet::pairing::ClaimOnHostOnce(claim).ok());
     EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 1);
     claim.avatar = "avatar-2";
-    EXPECT_EQ(wallet::pairing::ClaimOnHostOnce(claim), "");
+    EXPECT_TRUE(wallet::pairing::ClaimOnHostOnce(claim).ok());
     EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 2);
-    EXPECT_EQ(wallet::pairing::ClaimOnHostOnce({"", key, address, "", ""}), "");  // nothing to claim
+    EXPECT_TRUE(wallet::pairing::ClaimOnHostOnce({"", key, address, "", ""}).ok());  // nothing to claim
     EXPECT_EQ(server.Seen("/api/paymail/claim").size(), before + 2);
 }
 

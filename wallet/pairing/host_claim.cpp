@@ -34,11 +34,12 @@ ClaimMemo& Memo() {
 
 }  // namespace
 
-std::string ClaimOnHost(const std::string& alias, const std::string& pubkey, const std::string& address,
-                        const std::string& avatar, const std::string& ordAddress) {
+base::Result<void> ClaimOnHost(const std::string& alias, const std::string& pubkey, const std::string& address,
+                               const std::string& avatar, const std::string& ordAddress) {
+    using base::ErrorKind;
     const std::string name = NormalizeAlias(alias);
     const std::string key = base::LowerAscii(pubkey);
-    if (name.empty() || key.empty()) return "need alias and pubkey";
+    if (name.empty() || key.empty()) return base::Fail(ErrorKind::Invalid, "need alias and pubkey");
 
     const int64_t ts = static_cast<int64_t>(std::time(nullptr));
     std::string message = "QX-PAYMAIL-CLAIM|" + name + "|" + key + "|" + address + "|" + avatar + "|";
@@ -46,8 +47,11 @@ std::string ClaimOnHost(const std::string& alias, const std::string& pubkey, con
     message += std::to_string(ts);
 
     const base::Result<IdentitySignature> signature = IdentitySign(message);
-    if (!signature.ok()) return signature.message().empty() ? "could not sign paymail claim" : signature.message();
-    if (base::LowerAscii(signature->publicKeyHex) != key) return "identity pubkey mismatch";
+    if (!signature.ok())
+        return base::Fail(signature.kind(),
+                          signature.message().empty() ? "could not sign paymail claim" : signature.message());
+    if (base::LowerAscii(signature->publicKeyHex) != key)
+        return base::Fail(ErrorKind::Invalid, "identity pubkey mismatch");
 
     Json body = {{"alias", name},    {"pubkey", key}, {"address", address},
                  {"avatar", avatar}, {"ts", ts},      {"sig", signature->signatureBase64}};
@@ -59,24 +63,26 @@ std::string ClaimOnHost(const std::string& alias, const std::string& pubkey, con
     const Json answer = Json::parse(reply.body, nullptr, false);
     if (answer.is_object()) {
         const auto text = answer.find("error");
-        if (text != answer.end() && text->is_string()) return text->get<std::string>();
+        if (text != answer.end() && text->is_string()) return base::Fail(ErrorKind::Refused, text->get<std::string>());
     }
-    return reply.error.empty() ? "paymail host refused" : reply.error;
+    // No answer at all means the host was not reached; any answer is its no.
+    const ErrorKind kind = reply.status == 0 ? ErrorKind::Unavailable : ErrorKind::Refused;
+    return base::Fail(kind, reply.error.empty() ? "paymail host refused" : reply.error);
 }
 
-std::string ClaimOnHostOnce(const HostClaim& claim) {
+base::Result<void> ClaimOnHostOnce(const HostClaim& claim) {
     if (claim.alias.empty() || claim.pubkey.empty()) return {};
     {
         std::lock_guard<std::mutex> lock(Memo().mutex);
         if (Memo().any && Memo().accepted == claim) return {};
     }
-    const std::string error = ClaimOnHost(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress);
-    if (error.empty()) {
+    base::Result<void> claimed = ClaimOnHost(claim.alias, claim.pubkey, claim.address, claim.avatar, claim.ordAddress);
+    if (claimed) {
         std::lock_guard<std::mutex> lock(Memo().mutex);
         Memo().accepted = claim;
         Memo().any = true;
     }
-    return error;
+    return claimed;
 }
 
 void SyncHostRole(const std::string& identityPublicKey) {
@@ -93,13 +99,15 @@ void SyncHostRole(const std::string& identityPublicKey) {
 HostClaim PaymailSyncLocal(WalletState& wallet) {
     RereadWalletMembers(wallet);
     RefreshPaymailName(wallet, true);
-    if (!wallet.identityPublicKey.empty()) SyncAvatars(wallet);
+    // An avatar that could not be copied is copied at the next refresh.
+    if (!wallet.identityPublicKey.empty()) (void)SyncAvatars(wallet);
     return {NormalizeAlias(wallet.paymail), wallet.identityPublicKey, wallet.receiveAddress, wallet.ordAvatar,
             wallet.ordinalsAddress};
 }
 
 void PaymailSyncHost(const HostClaim& claim) {
-    ClaimOnHostOnce(claim);
+    // A claim the host did not take is not memoised, so the next refresh sends it again.
+    (void)ClaimOnHostOnce(claim);
     SyncHostRole(claim.pubkey);
 }
 

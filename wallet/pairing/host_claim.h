@@ -6,15 +6,18 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "wallet/wallet_state.h"
 
 namespace wallet::pairing {
 
-// Claims `alias` for the identity key on the platform host. Empty text on
-// success, else why not. Signs with IdentitySign, so the caller must not hold
-// the wallet mutex.
-std::string ClaimOnHost(const std::string& alias, const std::string& pubkey, const std::string& address,
-                        const std::string& avatar, const std::string& ordAddress);
+// Claims `alias` for the identity key on the platform host. Invalid without
+// an alias or key or when the key is not the wallet's identity, the signing
+// failure's own kind when it cannot sign, Unavailable when the host cannot be
+// reached, Refused when it answers no (its reason as the message). Signs with
+// IdentitySign, so the caller must not hold the wallet mutex.
+base::Result<void> ClaimOnHost(const std::string& alias, const std::string& pubkey, const std::string& address,
+                               const std::string& avatar, const std::string& ordAddress);
 
 // What a claim says; the memo compares it whole.
 struct HostClaim {
@@ -23,8 +26,8 @@ struct HostClaim {
 };
 
 // ClaimOnHost unless alias or pubkey is empty or the host already accepted
-// exactly this claim from this process. Empty text when nothing was refused.
-std::string ClaimOnHostOnce(const HostClaim& claim);
+// exactly this claim from this process; both of those are successes.
+base::Result<void> ClaimOnHostOnce(const HostClaim& claim);
 
 // Asks the host for the identity's role and stores it in the local paymail
 // registry; any failure leaves the role as it was.

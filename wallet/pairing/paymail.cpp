@@ -54,7 +54,10 @@ std::string FromSiblings(const Json& names, const std::string& key, const std::s
     return {};
 }
 
-const char* const kRegistryWriteFailed = "could not write paymail registry";
+base::Result<void> SaveOrFail(const Json& registry) {
+    if (SavePaymailRegistry(registry)) return {};
+    return base::Fail(base::ErrorKind::Failed, "could not write paymail registry");
+}
 
 }  // namespace
 
@@ -94,10 +97,12 @@ std::string PaymailLabelForPubkey(const std::string& pubkey) {
     return {};
 }
 
-std::string ClaimPaymailName(const WalletState& wallet, const std::string& identityPubkey, const std::string& address) {
+base::Result<void> ClaimPaymailName(const WalletState& wallet, const std::string& identityPubkey,
+                                    const std::string& address) {
+    using base::ErrorKind;
     const std::string label = NormalizePaymailLabel(wallet.paymail);
-    if (label.empty()) return "need a paymail name (letters, numbers, _ - .)";
-    if (identityPubkey.empty()) return "no Satchel identity pubkey";
+    if (label.empty()) return base::Fail(ErrorKind::Invalid, "need a paymail name (letters, numbers, _ - .)");
+    if (identityPubkey.empty()) return base::Fail(ErrorKind::Invalid, "no Satchel identity pubkey");
     const std::string key = base::LowerAscii(identityPubkey);
 
     std::lock_guard<std::mutex> lock(PaymailMutex());
@@ -105,12 +110,15 @@ std::string ClaimPaymailName(const WalletState& wallet, const std::string& ident
     Json& names = registry["names"];
     Json old = names.contains(label) ? names[label] : Json::object();
     const std::string holder = base::StringMember(old, "pubkey");
-    if (!holder.empty() && holder != key) return label + "@" + config::GetConfig().paymailDomain + " is already taken";
+    if (!holder.empty() && holder != key)
+        return base::Fail(ErrorKind::Refused, label + "@" + config::GetConfig().paymailDomain + " is already taken");
     if (holder.empty()) {
         const size_t held = static_cast<size_t>(std::count_if(
             names.begin(), names.end(), [&](const Json& entry) { return base::StringMember(entry, "pubkey") == key; }));
         const size_t quota = Quota(registry);
-        if (held >= quota) return "paymail quota reached (" + std::to_string(quota) + " free labels per identity)";
+        if (held >= quota)
+            return base::Fail(ErrorKind::Refused,
+                              "paymail quota reached (" + std::to_string(quota) + " free labels per identity)");
     }
 
     Json entry = {{"pubkey", key}};
@@ -124,12 +132,12 @@ std::string ClaimPaymailName(const WalletState& wallet, const std::string& ident
     if (!avatar.empty()) entry["avatar"] = avatar;
     names[label] = entry;
     registry["self"] = label;
-    return SavePaymailRegistry(registry) ? std::string() : kRegistryWriteFailed;
+    return SaveOrFail(registry);
 }
 
-std::string SyncAvatars(const WalletState& wallet) {
+base::Result<void> SyncAvatars(const WalletState& wallet) {
     const std::string key = base::LowerAscii(wallet.identityPublicKey);
-    if (key.empty()) return "no identity pubkey";
+    if (key.empty()) return base::Fail(base::ErrorKind::Invalid, "no identity pubkey");
     std::lock_guard<std::mutex> lock(PaymailMutex());
     Json registry = LoadPaymailRegistry();
     if (!registry.contains("avatars") || !registry["avatars"].is_object()) registry["avatars"] = Json::object();
@@ -145,7 +153,7 @@ std::string SyncAvatars(const WalletState& wallet) {
         else
             entry["avatar"] = avatar;
     }
-    return SavePaymailRegistry(registry) ? std::string() : kRegistryWriteFailed;
+    return SaveOrFail(registry);
 }
 
 void SetHostRole(const std::string& role) {
@@ -172,7 +180,9 @@ void RefreshPaymailName(WalletState& wallet, bool announce) {
     if (fromRegistry) alias = PaymailLabelForPubkey(wallet.identityPublicKey);
     if (alias.empty()) return;
     wallet.paymail = alias;
-    ClaimPaymailName(wallet, wallet.identityPublicKey, wallet.receiveAddress);
+    // A refusal here leaves the registry as it was; the alias still names the
+    // wallet, and every later refresh claims it again.
+    (void)ClaimPaymailName(wallet, wallet.identityPublicKey, wallet.receiveAddress);
     NameWalletAfterPaymail(wallet, wallet.boundWalletId);
     if (!fromRegistry) return;
     SaveWallet(wallet);
@@ -182,7 +192,8 @@ void RefreshPaymailName(WalletState& wallet, bool announce) {
 void AfterConnectRefresh(WalletState& wallet) {
     RereadWalletMembers(wallet);
     RefreshPaymailName(wallet, true);
-    if (!wallet.identityPublicKey.empty()) SyncAvatars(wallet);
+    // An avatar that could not be copied is copied at the next refresh.
+    if (!wallet.identityPublicKey.empty()) (void)SyncAvatars(wallet);
     platform::SendEvent("paymail", {PaymailAddress(wallet)});
 }
 

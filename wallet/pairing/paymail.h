@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "wallet/wallet_state.h"
 
 namespace wallet::pairing {
@@ -23,11 +24,15 @@ std::string PaymailAddress(const WalletState& wallet);
 // smallest of its labels; empty when none.
 std::string PaymailLabelForPubkey(const std::string& pubkey);
 
-// Records the wallet's name for the identity key in the local registry;
-// empty text on success, else the reason.
-std::string ClaimPaymailName(const WalletState& wallet, const std::string& identityPubkey, const std::string& address);
-// Copies the wallet's avatar onto its identity's registry entries.
-std::string SyncAvatars(const WalletState& wallet);
+// Records the wallet's name for the identity key in the local registry.
+// Invalid without a usable label or identity key, Refused when another
+// identity holds the label or this one has used its quota, Failed when the
+// registry cannot be written.
+base::Result<void> ClaimPaymailName(const WalletState& wallet, const std::string& identityPubkey,
+                                    const std::string& address);
+// Copies the wallet's avatar onto its identity's registry entries. Invalid
+// without an identity key, Failed when the registry cannot be written.
+base::Result<void> SyncAvatars(const WalletState& wallet);
 // Sets the host role that decides the label quota ("dev", "agent",
 // "operator", "architect"; anything else is the default role).
 void SetHostRole(const std::string& role);
