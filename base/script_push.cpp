@@ -34,9 +34,15 @@ std::optional<PushSpan> ReadPush(const Bytes& script, size_t& at) {
     const uint8_t op = script[at++];
     size_t lengthBytes = 0;
     switch (op) {
-        case kOpPushData1: lengthBytes = 1; break;
-        case kOpPushData2: lengthBytes = 2; break;
-        case kOpPushData4: lengthBytes = 4; break;
+        case kOpPushData1:
+            lengthBytes = 1;
+            break;
+        case kOpPushData2:
+            lengthBytes = 2;
+            break;
+        case kOpPushData4:
+            lengthBytes = 4;
+            break;
         default:
             if (op > kOpPushData1) return std::nullopt;  // not a push
     }
