@@ -1,5 +1,6 @@
-// Signature checks of the devnet on libsecp256k1, independent of the wallet's
-// OpenSSL signer: transaction input signatures and signed-message signatures.
+// Signature checks of the devnet on libsecp256k1 by the network's own rules
+// (an input signature with high S is refused, where the wallet's check takes
+// it): transaction input signatures and signed-message signatures.
 #pragma once
 
 #include <string_view>

@@ -11,13 +11,9 @@
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "wallet/keys.h"
-#include "wallet/openssl_util.h"
-#include "wallet/wipe.h"
 
 namespace relay {
 namespace {
-
-using namespace wallet::ossl;
 
 constexpr char kMagic[] = "BIE1";
 constexpr int kEphemeralDraws = 8;
@@ -57,32 +53,17 @@ base::Bytes RecipientKeyBytes(const std::string& text) {
     return base::HexDecode(digits);
 }
 
-// A random scalar in [1, n-1]; false when the random source fails or every
-// draw was out of range.
-bool DrawEphemeral(const EC_GROUP* group, Secret<32>& k) {
-    const BIGNUM* order = EC_GROUP_get0_order(group);
+// A random private key (in [1, n-1]) and its public key; false when the
+// random source fails or every draw was out of range.
+bool DrawEphemeral(Secret<32>& k, wallet::PublicKeyBytes& publicKey) {
     for (int draw = 0; draw < kEphemeralDraws; ++draw) {
         if (RAND_priv_bytes(k.bytes.data(), static_cast<int>(k.bytes.size())) != 1) return false;
-        Bn value = SecretBn();
-        if (!value || !BN_bin2bn(k.bytes.data(), static_cast<int>(k.bytes.size()), value.get())) return false;
-        if (!BN_is_zero(value.get()) && BN_cmp(value.get(), order) < 0) return true;
+        if (const std::optional<wallet::PublicKeyBytes> pub = wallet::PublicKeyOf(k.bytes.data())) {
+            publicKey = *pub;
+            return true;
+        }
     }
     return false;
-}
-
-// S = k * R, compressed.
-bool SharedPoint(const EC_GROUP* group, const base::Bytes& recipient, const Secret<32>& k, Secret<33>& shared) {
-    BnCtx ctx(BN_CTX_secure_new());
-    Point r(EC_POINT_new(group)), s(EC_POINT_new(group));
-    Bn scalar = SecretBn();
-    if (!ctx || !r || !s || !scalar) return false;
-    if (EC_POINT_oct2point(group, r.get(), recipient.data(), recipient.size(), ctx.get()) != 1) return false;
-    if (!BN_bin2bn(k.bytes.data(), static_cast<int>(k.bytes.size()), scalar.get()) ||
-        EC_POINT_mul(group, s.get(), nullptr, r.get(), scalar.get(), ctx.get()) != 1 ||
-        EC_POINT_is_at_infinity(group, s.get()))
-        return false;
-    return EC_POINT_point2oct(group, s.get(), POINT_CONVERSION_COMPRESSED, shared.bytes.data(), shared.bytes.size(),
-                              ctx.get()) == shared.bytes.size();
 }
 
 }  // namespace
@@ -90,14 +71,13 @@ bool SharedPoint(const EC_GROUP* group, const base::Bytes& recipient, const Secr
 bool EciesEncryptHex(const base::Bytes& plaintext, const std::string& recipientPublicKeyHex, std::string* out) {
     const base::Bytes recipient = RecipientKeyBytes(recipientPublicKeyHex);
     if (recipient.size() != 33 && recipient.size() != 65) return false;
-    Group group = Secp256k1();
-    if (!group) return false;
 
     Secret<32> k;
-    if (!DrawEphemeral(group.get(), k)) return false;
-    const std::optional<wallet::PublicKeyBytes> ephemeral = wallet::PublicKeyOf(k.bytes.data());
+    wallet::PublicKeyBytes ephemeral{};
+    if (!DrawEphemeral(k, ephemeral)) return false;
+    // S = k * R, compressed.
     Secret<33> shared;
-    if (!ephemeral || !SharedPoint(group.get(), recipient, k, shared)) return false;
+    if (!wallet::SharedPoint(k.bytes.data(), recipient, shared.bytes)) return false;
 
     // SHA-512 of the shared point: IV, AES key, MAC key.
     Secret<64> h;
@@ -107,7 +87,7 @@ bool EciesEncryptHex(const base::Bytes& plaintext, const std::string& recipientP
         return false;
 
     base::Bytes message(kMagic, kMagic + 4);
-    message.insert(message.end(), ephemeral->begin(), ephemeral->end());
+    message.insert(message.end(), ephemeral.begin(), ephemeral.end());
     if (!CbcEncrypt(EVP_aes_128_cbc(), h.bytes.data() + 16, h.bytes.data(), plaintext.data(), plaintext.size(),
                     message))
         return false;

@@ -9,13 +9,10 @@
 #include "relay/fields.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
-#include "wallet/openssl_util.h"
 #include "wallet/transaction.h"
 
 namespace relay {
 namespace {
-
-using namespace wallet::ossl;
 
 constexpr char kMagic[] = "Bitcoin Signed Message:\n";
 
@@ -29,22 +26,6 @@ base::Hash256 SignedMessageDigest(const std::string& text) {
     wallet::AppendCompactSize(buffer, text.size());
     buffer.insert(buffer.end(), text.begin(), text.end());
     return base::Sha256d(buffer.data(), buffer.size());
-}
-
-// The compressed form of a 33- or 65-byte key that lies on the curve.
-std::optional<base::Bytes> CompressedKey(const base::Bytes& key) {
-    if (key.size() != 33 && key.size() != 65) return std::nullopt;
-    Group group = Secp256k1();
-    BnCtx ctx(BN_CTX_new());
-    Point point(group ? EC_POINT_new(group.get()) : nullptr);
-    if (!ctx || !point || EC_POINT_oct2point(group.get(), point.get(), key.data(), key.size(), ctx.get()) != 1)
-        return std::nullopt;
-    if (key.size() == 33) return key;
-    base::Bytes out(33);
-    if (EC_POINT_point2oct(group.get(), point.get(), POINT_CONVERSION_COMPRESSED, out.data(), out.size(), ctx.get()) !=
-        out.size())
-        return std::nullopt;
-    return out;
 }
 
 bool IsBase64Letter(char c) {
@@ -80,9 +61,9 @@ std::optional<base::Bytes> DecodeBase64Lenient(std::string_view text) {
 bool VerifyMessageSignature(const std::string& text, const std::string& publicKeyHex,
                             const std::string& signatureBase64) {
     const std::optional<base::Bytes> key = DecodeKeyHex(publicKeyHex);
-    const std::optional<base::Bytes> compressed = key ? CompressedKey(*key) : std::nullopt;
+    const std::optional<wallet::PublicKeyBytes> point = key ? wallet::CompressPublicKey(*key) : std::nullopt;
     const std::optional<base::Bytes> signature = DecodeBase64Lenient(signatureBase64);
-    if (!compressed || !signature || (signature->size() != 64 && signature->size() != 65)) return false;
+    if (!point || !signature || (signature->size() != 64 && signature->size() != 65)) return false;
 
     wallet::RawSignature raw;
     const auto rs = signature->end() - 64;  // a 65-byte form starts with a header byte
@@ -91,11 +72,12 @@ bool VerifyMessageSignature(const std::string& text, const std::string& publicKe
     const base::Bytes der = wallet::EncodeDerSignature(raw);
     if (der.empty()) return false;
 
+    const base::Bytes compressed(point->begin(), point->end());
     const std::array<base::Hash256, 3> digests = {
         SignedMessageDigest(text), base::Sha256(text),
         base::Sha256d(reinterpret_cast<const uint8_t*>(text.data()), text.size())};
     return std::any_of(digests.begin(), digests.end(),
-                       [&](const base::Hash256& digest) { return wallet::VerifyDigest(*compressed, digest, der); });
+                       [&](const base::Hash256& digest) { return wallet::VerifyDigest(compressed, digest, der); });
 }
 
 }  // namespace relay

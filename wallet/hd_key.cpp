@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "wallet/keys.h"
-#include "wallet/openssl_util.h"
+#include "wallet/secp256k1_context.h"
 
 namespace wallet {
 namespace {
@@ -18,17 +18,39 @@ void Split(const Hash512& i, ExtendedKey& out) {
     std::copy(i.begin() + 32, i.end(), out.chainCode.begin());
 }
 
+constexpr std::array<uint8_t, 32> kOrder = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                            0xff, 0xff, 0xff, 0xff, 0xfe, 0xba, 0xae, 0xdc, 0xe6, 0xaf, 0x48,
+                                            0xa0, 0x3b, 0xbf, 0xd2, 0x5e, 0x8c, 0xd0, 0x36, 0x41, 0x41};
+
+// k - n for a k not below the group order n (k < 2^256 < 2n, so one
+// subtraction reduces it).
+void SubtractOrder(std::array<uint8_t, 32>& k) {
+    int borrow = 0;
+    for (size_t i = k.size(); i-- > 0;) {
+        const int d = k[i] - kOrder[i] - borrow;
+        borrow = d < 0;
+        k[i] = static_cast<uint8_t>(d + (borrow ? 256 : 0));
+    }
+}
+
 // child = (tweak + parent) mod n; fails when tweak >= n or the sum is zero.
 bool AddModOrder(const uint8_t tweak[32], const std::array<uint8_t, 32>& parent, std::array<uint8_t, 32>& child) {
-    ossl::Group group = ossl::Secp256k1();
-    ossl::BnCtx ctx(BN_CTX_secure_new());
-    ossl::Bn t = ossl::SecretBn(), k = ossl::SecretBn(), sum = ossl::SecretBn();
-    if (!group || !ctx || !t || !k || !sum) return false;
-    const BIGNUM* n = EC_GROUP_get0_order(group.get());
-    if (!BN_bin2bn(tweak, 32, t.get()) || !BN_bin2bn(parent.data(), 32, k.get())) return false;
-    if (BN_cmp(t.get(), n) >= 0) return false;
-    if (!BN_mod_add(sum.get(), t.get(), k.get(), n, ctx.get()) || BN_is_zero(sum.get())) return false;
-    return BN_bn2binpad(sum.get(), child.data(), 32) == 32;
+    const secp256k1_context* ctx = Secp256k1Context();
+    std::array<uint8_t, 32> sum = parent;
+    const auto isZero = [&sum] { return std::all_of(sum.begin(), sum.end(), [](uint8_t b) { return b == 0; }); };
+    // Only a master key can be out of range (zero or not below n, a chance
+    // under 2^-127); it counts mod n, as it always has.
+    if (secp256k1_ec_seckey_verify(ctx, sum.data()) != 1 && !isZero()) SubtractOrder(sum);
+    bool ok = false;
+    if (isZero()) {  // the child is the tweak itself
+        std::copy(tweak, tweak + 32, sum.begin());
+        ok = secp256k1_ec_seckey_verify(ctx, sum.data()) == 1;
+    } else {
+        ok = secp256k1_ec_seckey_tweak_add(ctx, sum.data(), tweak) == 1;
+    }
+    if (ok) child = sum;
+    OPENSSL_cleanse(sum.data(), sum.size());
+    return ok;
 }
 
 }  // namespace
@@ -50,22 +72,27 @@ bool MasterKeyFromSeed(const uint8_t* seed, size_t size, ExtendedKey& master) {
 }
 
 bool DeriveChild(const ExtendedKey& parent, uint32_t index, ExtendedKey& child) {
+    PublicKeyBytes parentPublic{};
+    if (index < kHardened) {
+        const std::optional<PublicKeyBytes> pub = PublicKeyOf(parent.key.data());
+        if (!pub) return false;
+        parentPublic = *pub;
+    }
+    return DeriveChild(parent, parentPublic, index, child);
+}
+
+bool DeriveChild(const ExtendedKey& parent, const PublicKeyBytes& parentPublic, uint32_t index, ExtendedKey& child) {
     std::array<uint8_t, 37> data{};
-    size_t size = 0;
     if (index >= kHardened) {
         data[0] = 0;
         std::copy(parent.key.begin(), parent.key.end(), data.begin() + 1);
-        size = 33;
     } else {
-        const std::optional<PublicKeyBytes> pub = PublicKeyOf(parent.key.data());
-        if (!pub) return false;
-        std::copy(pub->begin(), pub->end(), data.begin());
-        size = 33;
+        std::copy(parentPublic.begin(), parentPublic.end(), data.begin());
     }
-    for (int b = 0; b < 4; ++b) data[size++] = static_cast<uint8_t>(index >> (24 - 8 * b));
+    for (int b = 0; b < 4; ++b) data[33 + b] = static_cast<uint8_t>(index >> (24 - 8 * b));
 
     Hash512 i{};
-    bool ok = HmacSha512(parent.chainCode.data(), parent.chainCode.size(), data.data(), size, i);
+    bool ok = HmacSha512(parent.chainCode.data(), parent.chainCode.size(), data.data(), data.size(), i);
     ExtendedKey next;
     ok = ok && AddModOrder(i.data(), parent.key, next.key);
     if (ok) {

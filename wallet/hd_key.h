@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/hash.h"
+#include "wallet/keys.h"
 
 namespace wallet {
 
@@ -27,6 +28,9 @@ bool MasterKeyFromSeed(const uint8_t* seed, size_t size, ExtendedKey& master);
 // The child at `index` (hardened when bit 31 is set). Fails when the step
 // gives no valid key (I[0..31] not below the group order, or a zero key).
 bool DeriveChild(const ExtendedKey& parent, uint32_t index, ExtendedKey& child);
+// The same with the parent's compressed public key already at hand (a normal
+// step hashes it; computing it is most of a step's cost).
+bool DeriveChild(const ExtendedKey& parent, const PublicKeyBytes& parentPublic, uint32_t index, ExtendedKey& child);
 
 // Applies the child steps of `path` in order.
 bool DerivePath(const ExtendedKey& master, std::span<const uint32_t> path, ExtendedKey& out);

@@ -1,86 +1,99 @@
 #include "keys.h"
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <secp256k1.h>
+#include <secp256k1_ecdh.h>
+#include <secp256k1_recovery.h>
+
+#include <algorithm>
 
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "wallet/base58.h"
-#include "wallet/openssl_util.h"
+#include "wallet/secp256k1_context.h"
 
 namespace wallet {
 namespace {
 
-using namespace ossl;
-
 constexpr uint8_t kMainNetP2pkh = 0x00;
 
-// The private scalar; nothing unless 1 <= d < n.
-Bn PrivateScalar(const uint8_t key[32], const EC_GROUP* group) {
-    Bn d = SecretBn();
-    if (!d || !BN_bin2bn(key, 32, d.get())) return nullptr;
-    if (BN_is_zero(d.get()) || BN_cmp(d.get(), EC_GROUP_get0_order(group)) >= 0) return nullptr;
-    return d;
-}
+// Wipes a fixed buffer on every way out of a scope.
+template <size_t N>
+struct Secret {
+    std::array<uint8_t, N> bytes{};
+    ~Secret() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
 
-std::optional<PublicKeyBytes> EncodePoint(const EC_GROUP* group, const EC_POINT* point, BN_CTX* ctx) {
+std::optional<PublicKeyBytes> Serialize(const secp256k1_pubkey& point) {
     PublicKeyBytes out{};
-    if (EC_POINT_is_at_infinity(group, point)) return std::nullopt;
-    if (EC_POINT_point2oct(group, point, POINT_CONVERSION_COMPRESSED, out.data(), out.size(), ctx) != out.size())
+    size_t size = out.size();
+    if (secp256k1_ec_pubkey_serialize(Secp256k1Context(), out.data(), &size, &point, SECP256K1_EC_COMPRESSED) != 1 ||
+        size != out.size())
         return std::nullopt;
     return out;
 }
 
-// The private key in the form the signing interface takes. Signing needs no
-// public point, and leaving it out saves a point multiplication per signature.
-Pkey MakeSigningKey(const BIGNUM* d) {
-    ParamBld bld(OSSL_PARAM_BLD_new());
-    if (!bld || !OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, "secp256k1", 0) ||
-        !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, d))
-        return nullptr;
-    Params params(OSSL_PARAM_BLD_to_param(bld.get()));
-    PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
-    EVP_PKEY* key = nullptr;
-    if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
-        EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_KEYPAIR, params.get()) != 1)
-        return nullptr;
-    return Pkey(key);
+bool ParsePublicKey(const base::Bytes& key, secp256k1_pubkey& point) {
+    return (key.size() == 33 || key.size() == 65) &&
+           secp256k1_ec_pubkey_parse(Secp256k1Context(), &point, key.data(), key.size()) == 1;
 }
 
-Pkey MakeVerifyingKey(const base::Bytes& pub) {
-    ParamBld bld(OSSL_PARAM_BLD_new());
-    if (!bld || !OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, "secp256k1", 0) ||
-        !OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, pub.data(), pub.size()))
-        return nullptr;
-    Params params(OSSL_PARAM_BLD_to_param(bld.get()));
-    PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
-    EVP_PKEY* key = nullptr;
-    if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
-        EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_PUBLIC_KEY, params.get()) != 1)
-        return nullptr;
-    return Pkey(key);
+// The 32-byte private key of hex text; false unless it is exactly 64 digits.
+bool DecodePrivateKey(const std::string& hex, Secret<32>& key) {
+    base::Bytes bytes = base::HexDecode(hex);
+    const bool ok = bytes.size() == key.bytes.size();
+    if (ok) std::copy(bytes.begin(), bytes.end(), key.bytes.begin());
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return ok;
 }
 
-bool ToFixed32(const BIGNUM* n, std::array<uint8_t, 32>& out) { return BN_bn2binpad(n, out.data(), 32) == 32; }
+// One DER INTEGER of a 32-byte unsigned big-endian number: no leading zero
+// bytes but one before a set high bit, and a single 00 for zero.
+void AppendDerInteger(const std::array<uint8_t, 32>& number, base::Bytes& out) {
+    const auto first = std::find_if(number.begin(), number.end(), [](uint8_t b) { return b != 0; });
+    const bool pad = first == number.end() || (*first & 0x80);
+    out.push_back(0x02);
+    out.push_back(static_cast<uint8_t>((number.end() - first) + (pad ? 1 : 0)));
+    if (pad) out.push_back(0x00);
+    out.insert(out.end(), first, number.end());
+}
+
+// The shared point in the form the callers hash: compressed SEC1.
+int CompressedPoint(unsigned char* output, const unsigned char* x32, const unsigned char* y32, void*) {
+    output[0] = static_cast<uint8_t>(0x02 | (y32[31] & 1));
+    std::copy(x32, x32 + 32, output + 1);
+    return 1;
+}
 
 }  // namespace
 
 std::optional<PublicKeyBytes> PublicKeyOf(const uint8_t privateKey[32]) {
-    Group group = Secp256k1();
-    BnCtx ctx(BN_CTX_secure_new());
-    if (!group || !ctx) return std::nullopt;
-    Bn d = PrivateScalar(privateKey, group.get());
-    Point q(EC_POINT_new(group.get()));
-    if (!d || !q || !EC_POINT_mul(group.get(), q.get(), d.get(), nullptr, nullptr, ctx.get())) return std::nullopt;
-    return EncodePoint(group.get(), q.get(), ctx.get());
+    secp256k1_pubkey point;
+    if (secp256k1_ec_pubkey_create(Secp256k1Context(), &point, privateKey) != 1) return std::nullopt;
+    return Serialize(point);
 }
 
 std::string PublicKeyFromPrivate(const std::string& privateKeyHex) {
-    base::Bytes key = base::HexDecode(privateKeyHex);
+    Secret<32> key;
     std::optional<PublicKeyBytes> pub;
-    if (key.size() == 32) pub = PublicKeyOf(key.data());
-    OPENSSL_cleanse(key.data(), key.size());
+    if (DecodePrivateKey(privateKeyHex, key)) pub = PublicKeyOf(key.bytes.data());
     return pub ? base::HexEncode(pub->data(), pub->size()) : std::string();
+}
+
+std::optional<PublicKeyBytes> CompressPublicKey(const base::Bytes& publicKey) {
+    secp256k1_pubkey point;
+    if (!ParsePublicKey(publicKey, point)) return std::nullopt;
+    return Serialize(point);
+}
+
+bool SharedPoint(const uint8_t privateKey[32], const base::Bytes& publicKey, PublicKeyBytes& shared) {
+    secp256k1_pubkey point;
+    if (ParsePublicKey(publicKey, point) &&
+        secp256k1_ecdh(Secp256k1Context(), shared.data(), &point, privateKey, CompressedPoint, nullptr) == 1)
+        return true;
+    OPENSSL_cleanse(shared.data(), shared.size());
+    return false;
 }
 
 std::string AddressFromPublicKey(const std::string& publicKeyHex) {
@@ -90,55 +103,39 @@ std::string AddressFromPublicKey(const std::string& publicKeyHex) {
 }
 
 std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const base::Hash256& digest) {
-    base::Bytes key = base::HexDecode(privateKeyHex);
-    struct Cleanse {
-        base::Bytes& key;
-        ~Cleanse() { OPENSSL_cleanse(key.data(), key.size()); }
-    } cleanse{key};
-    if (key.size() != 32) return std::nullopt;
-
-    Group group = Secp256k1();
-    if (!group) return std::nullopt;
-    Bn d = PrivateScalar(key.data(), group.get());
-    Pkey pkey = d ? MakeSigningKey(d.get()) : nullptr;
-    PkeyCtx ctx(pkey ? EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr) : nullptr);
-    size_t derSize = 0;
-    if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
-        EVP_PKEY_sign(ctx.get(), nullptr, &derSize, digest.data(), digest.size()) != 1)
-        return std::nullopt;
-    base::Bytes der(derSize);
-    if (EVP_PKEY_sign(ctx.get(), der.data(), &derSize, digest.data(), digest.size()) != 1 || derSize == 0)
-        return std::nullopt;
-    const uint8_t* p = der.data();
-    Sig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(derSize)));
+    const std::optional<RecoverableSignature> sig = SignDigestRecoverable(privateKeyHex, digest);
     if (!sig) return std::nullopt;
+    return sig->signature;
+}
 
-    // Low S: of the two valid values s and n - s the smaller one is the only
-    // form the network relays.
-    const BIGNUM* order = EC_GROUP_get0_order(group.get());
-    Bn half(BN_new()), s(BN_dup(ECDSA_SIG_get0_s(sig.get())));
-    if (!half || !s || !BN_rshift1(half.get(), order)) return std::nullopt;
-    if (BN_cmp(s.get(), half.get()) > 0 && !BN_sub(s.get(), order, s.get())) return std::nullopt;
-
-    RawSignature out;
-    if (!ToFixed32(ECDSA_SIG_get0_r(sig.get()), out.r) || !ToFixed32(s.get(), out.s)) return std::nullopt;
+// RFC 6979 nonces with 32 fresh random bytes mixed in: two signatures of the
+// same digest differ, and a weak random source alone cannot leak the key.
+// libsecp256k1 gives s in the lower half of the group order and the recovery
+// id that matches it.
+std::optional<RecoverableSignature> SignDigestRecoverable(const std::string& privateKeyHex,
+                                                          const base::Hash256& digest) {
+    Secret<32> key, entropy;
+    if (!DecodePrivateKey(privateKeyHex, key) ||
+        RAND_priv_bytes(entropy.bytes.data(), static_cast<int>(entropy.bytes.size())) != 1)
+        return std::nullopt;
+    const secp256k1_context* ctx = Secp256k1Context();
+    secp256k1_ecdsa_recoverable_signature sig;
+    if (secp256k1_ecdsa_sign_recoverable(ctx, &sig, digest.data(), key.bytes.data(), secp256k1_nonce_function_rfc6979,
+                                         entropy.bytes.data()) != 1)
+        return std::nullopt;
+    std::array<uint8_t, 64> compact{};
+    RecoverableSignature out;
+    secp256k1_ecdsa_recoverable_signature_serialize_compact(ctx, compact.data(), &out.recoveryId, &sig);
+    std::copy(compact.begin(), compact.begin() + 32, out.signature.r.begin());
+    std::copy(compact.begin() + 32, compact.end(), out.signature.s.begin());
     return out;
 }
 
 base::Bytes EncodeDerSignature(const RawSignature& signature) {
-    Sig sig(ECDSA_SIG_new());
-    BIGNUM* r = BN_bin2bn(signature.r.data(), 32, nullptr);
-    BIGNUM* s = BN_bin2bn(signature.s.data(), 32, nullptr);
-    if (!sig || !r || !s || !ECDSA_SIG_set0(sig.get(), r, s)) {
-        BN_free(r);
-        BN_free(s);
-        return {};
-    }
-    unsigned char* der = nullptr;
-    const int size = i2d_ECDSA_SIG(sig.get(), &der);
-    if (size <= 0) return {};
-    base::Bytes out(der, der + size);
-    OPENSSL_free(der);
+    base::Bytes out{0x30, 0x00};
+    AppendDerInteger(signature.r, out);
+    AppendDerInteger(signature.s, out);
+    out[1] = static_cast<uint8_t>(out.size() - 2);
     return out;
 }
 
@@ -149,45 +146,32 @@ base::Bytes SignDigest(const std::string& privateKeyHex, const base::Hash256& di
 
 bool VerifyDigest(const base::Bytes& publicKey, const base::Hash256& digest, const base::Bytes& derSignature) {
     if (publicKey.size() != 33 || derSignature.empty()) return false;
-    Pkey pkey = MakeVerifyingKey(publicKey);
-    PkeyCtx ctx(pkey ? EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr) : nullptr);
-    return ctx && EVP_PKEY_verify_init(ctx.get()) == 1 &&
-           EVP_PKEY_verify(ctx.get(), derSignature.data(), derSignature.size(), digest.data(), digest.size()) == 1;
+    const secp256k1_context* ctx = Secp256k1Context();
+    secp256k1_pubkey point;
+    secp256k1_ecdsa_signature sig;
+    if (!ParsePublicKey(publicKey, point) ||
+        secp256k1_ecdsa_signature_parse_der(ctx, &sig, derSignature.data(), derSignature.size()) != 1)
+        return false;
+    // libsecp256k1 verifies low S only; a high-S signature is as valid here.
+    secp256k1_ecdsa_signature_normalize(ctx, &sig, &sig);
+    return secp256k1_ecdsa_verify(ctx, &sig, digest.data(), &point) == 1;
 }
 
 std::optional<PublicKeyBytes> RecoverPublicKey(const base::Hash256& digest, const RawSignature& signature,
                                                int recoveryId) {
     if (recoveryId < 0 || recoveryId > 3) return std::nullopt;
-    Group group = Secp256k1();
-    BnCtx ctx(BN_CTX_new());
-    if (!group || !ctx) return std::nullopt;
-    const BIGNUM* n = EC_GROUP_get0_order(group.get());
-    Bn r(BN_bin2bn(signature.r.data(), 32, nullptr)), s(BN_bin2bn(signature.s.data(), 32, nullptr));
-    Bn e(BN_bin2bn(digest.data(), 32, nullptr)), p(BN_new()), x(BN_new());
-    Bn rInv(BN_new()), u1(BN_new()), u2(BN_new());
-    if (!r || !s || !e || !p || !x || !rInv || !u1 || !u2) return std::nullopt;
-    // r and s outside [1, n-1] belong to no signature.
-    if (BN_is_zero(r.get()) || BN_is_zero(s.get()) || BN_cmp(r.get(), n) >= 0 || BN_cmp(s.get(), n) >= 0)
+    std::array<uint8_t, 64> compact{};
+    std::copy(signature.r.begin(), signature.r.end(), compact.begin());
+    std::copy(signature.s.begin(), signature.s.end(), compact.begin() + 32);
+    // Parsing refuses r or s not below n, recovery refuses zero and an x of R
+    // (r, plus n for ids 2 and 3) that is no field element or on no point.
+    const secp256k1_context* ctx = Secp256k1Context();
+    secp256k1_ecdsa_recoverable_signature sig;
+    secp256k1_pubkey point;
+    if (secp256k1_ecdsa_recoverable_signature_parse_compact(ctx, &sig, compact.data(), recoveryId) != 1 ||
+        secp256k1_ecdsa_recover(ctx, &point, &sig, digest.data()) != 1)
         return std::nullopt;
-
-    // x = r (+ n for ids 2 and 3) must be a field element.
-    if (!EC_GROUP_get_curve(group.get(), p.get(), nullptr, nullptr, ctx.get()) || !BN_copy(x.get(), r.get()))
-        return std::nullopt;
-    if ((recoveryId & 2) && !BN_add(x.get(), x.get(), n)) return std::nullopt;
-    if (BN_cmp(x.get(), p.get()) >= 0) return std::nullopt;
-
-    Point R(EC_POINT_new(group.get())), Q(EC_POINT_new(group.get()));
-    if (!R || !Q || !EC_POINT_set_compressed_coordinates(group.get(), R.get(), x.get(), recoveryId & 1, ctx.get()))
-        return std::nullopt;
-
-    // Q = r^-1 (sR - eG) = (-e r^-1 mod n) G + (s r^-1 mod n) R
-    if (!BN_mod_inverse(rInv.get(), r.get(), n, ctx.get()) ||
-        !BN_mod_mul(u1.get(), e.get(), rInv.get(), n, ctx.get()) ||
-        (!BN_is_zero(u1.get()) && !BN_sub(u1.get(), n, u1.get())) ||
-        !BN_mod_mul(u2.get(), s.get(), rInv.get(), n, ctx.get()) ||
-        !EC_POINT_mul(group.get(), Q.get(), u1.get(), R.get(), u2.get(), ctx.get()))
-        return std::nullopt;
-    return EncodePoint(group.get(), Q.get(), ctx.get());
+    return Serialize(point);
 }
 
 }  // namespace wallet

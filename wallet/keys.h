@@ -1,5 +1,6 @@
-// secp256k1 keys of the wallet: public keys and P2PKH addresses from private
-// keys, ECDSA signatures with low S, and public-key recovery from a signature.
+// secp256k1 keys of the wallet on libsecp256k1: public keys and P2PKH
+// addresses from private keys, ECDSA signatures with low S, public-key
+// recovery from a signature, and the shared point of two keys.
 // Keys travel as hex text: 64 digits private, 66 digits compressed public.
 #pragma once
 
@@ -25,6 +26,13 @@ struct RawSignature {
 std::string PublicKeyFromPrivate(const std::string& privateKeyHex);
 std::optional<PublicKeyBytes> PublicKeyOf(const uint8_t privateKey[32]);
 
+// The compressed form of a 33- or 65-byte SEC1 key that lies on the curve.
+std::optional<PublicKeyBytes> CompressPublicKey(const base::Bytes& publicKey);
+
+// The compressed point privateKey * publicKey (a 33- or 65-byte key), a
+// secret the caller wipes; false for a bad private key or a key off the curve.
+bool SharedPoint(const uint8_t privateKey[32], const base::Bytes& publicKey, PublicKeyBytes& shared);
+
 // The main-network P2PKH address of a compressed public key; empty unless the
 // hex is exactly 33 bytes.
 std::string AddressFromPublicKey(const std::string& publicKeyHex);
@@ -32,11 +40,19 @@ std::string AddressFromPublicKey(const std::string& publicKeyHex);
 // Signs a 32-byte digest (random nonce); s is always in the lower half of the
 // group order. Nothing on a bad key or a library failure.
 std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const base::Hash256& digest);
+// The same with the recovery id (see RecoverPublicKey) that gives the signer.
+struct RecoverableSignature {
+    RawSignature signature;
+    int recoveryId = 0;
+};
+std::optional<RecoverableSignature> SignDigestRecoverable(const std::string& privateKeyHex,
+                                                          const base::Hash256& digest);
 // The same as DER (SEQUENCE of INTEGER r, INTEGER s); empty on failure.
 base::Bytes SignDigest(const std::string& privateKeyHex, const base::Hash256& digest);
 base::Bytes EncodeDerSignature(const RawSignature& signature);
 
-// Checks a DER signature over a digest against a compressed public key.
+// Checks a strict DER signature over a digest against a compressed public
+// key; either s of a signature (low or high) is accepted.
 bool VerifyDigest(const base::Bytes& publicKey, const base::Hash256& digest, const base::Bytes& derSignature);
 
 // The public key Q that makes (r, s) a valid signature of `digest`, picked by

@@ -34,18 +34,12 @@ std::optional<base::Hash256> MessageDigest(const std::string& message) {
 std::string MessageSign(const std::string& privateKeyHex, const std::string& message) {
     const std::optional<base::Hash256> digest = MessageDigest(message);
     if (!digest) return {};
-    const std::optional<RawSignature> sig = SignDigestRaw(privateKeyHex, *digest);
+    const std::optional<RecoverableSignature> sig = SignDigestRecoverable(privateKeyHex, *digest);
     if (!sig) return {};
-    const base::Bytes signer = base::HexDecode(PublicKeyFromPrivate(privateKeyHex));
-    for (int id = 0; id < 4; ++id) {
-        const std::optional<PublicKeyBytes> q = RecoverPublicKey(*digest, *sig, id);
-        if (!q || !std::equal(q->begin(), q->end(), signer.begin(), signer.end())) continue;
-        base::Bytes compact{static_cast<uint8_t>(kCompressedHeader + id)};
-        compact.insert(compact.end(), sig->r.begin(), sig->r.end());
-        compact.insert(compact.end(), sig->s.begin(), sig->s.end());
-        return Base64Encode(compact);
-    }
-    return {};
+    base::Bytes compact{static_cast<uint8_t>(kCompressedHeader + sig->recoveryId)};
+    compact.insert(compact.end(), sig->signature.r.begin(), sig->signature.r.end());
+    compact.insert(compact.end(), sig->signature.s.begin(), sig->signature.s.end());
+    return Base64Encode(compact);
 }
 
 std::string Base64Encode(const base::Bytes& bytes) {

@@ -30,6 +30,21 @@ bool EnsureMaster(WalletState& w) {
     return true;
 }
 
+// The key of the first four levels of a path, kept until a path with other
+// first levels comes. A derived key is never out of range, so its public key
+// always exists.
+bool EnsureChain(WalletState& w, const std::array<uint32_t, 4>& prefix) {
+    if (w.chainReady && w.chainPath == prefix) return true;
+    w.chainReady = false;
+    if (!DerivePath(w.master, prefix, w.chain)) return false;
+    const std::optional<PublicKeyBytes> pub = PublicKeyOf(w.chain.key.data());
+    if (!pub) return false;
+    w.chainPublicKey = *pub;
+    w.chainPath = prefix;
+    w.chainReady = true;
+    return true;
+}
+
 }  // namespace
 
 KeyPath ReceivePath(uint32_t index) { return {kPurpose, kCoinType, kReceiveAccount, 0, index}; }
@@ -53,8 +68,9 @@ bool DeriveKey(WalletState& wallet, const KeyPath& path, DerivedKey& out) {
     out.publicKey.clear();
     out.address.clear();
     if (wallet.mnemonic.empty() || !EnsureMaster(wallet)) return false;
+    if (!EnsureChain(wallet, {path[0], path[1], path[2], path[3]})) return false;
     ExtendedKey key;
-    if (!DerivePath(wallet.master, path, key)) return false;
+    if (!DeriveChild(wallet.chain, wallet.chainPublicKey, path[4], key)) return false;
     const std::optional<PublicKeyBytes> pub = PublicKeyOf(key.key.data());
     if (!pub) return false;
     out.publicKey = base::HexEncode(pub->data(), pub->size());

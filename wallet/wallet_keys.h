@@ -48,8 +48,8 @@ bool FindKeyForAddress(WalletState& wallet, const std::string& address, DerivedK
 bool IsOwnHash(WalletState& wallet, const base::Hash160& hash, const std::optional<base::Hash160>& extra = std::nullopt,
                std::span<const SpendInput> coins = {});
 
-// Receive addresses 0..R of an HD wallet, derived once per load (a key
-// derivation costs a millisecond; payments and refreshes ask often).
+// Receive addresses 0..R of an HD wallet, derived once per load (payments and
+// refreshes ask often, and R can be in the hundreds).
 std::vector<std::string> ReceiveAddresses(WalletState& wallet);
 
 // The addresses whose coins the wallet spends: receive 0..R in order, then the

@@ -19,6 +19,9 @@ void WipeKeyCaches(WalletState& wallet) {
     wallet.seedReady = false;
     wallet.master.Wipe();
     wallet.masterReady = false;
+    wallet.chain.Wipe();
+    wallet.chainPublicKey = {};
+    wallet.chainReady = false;
     wallet.receiveAddresses.clear();
 }
 

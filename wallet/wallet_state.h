@@ -13,6 +13,7 @@
 #include "base/hash.h"
 #include "wallet/hash.h"
 #include "wallet/hd_key.h"
+#include "wallet/keys.h"
 
 namespace wallet {
 
@@ -88,6 +89,13 @@ struct WalletState {
     bool seedReady = false;
     ExtendedKey master;
     bool masterReady = false;
+    // The key of the first four levels of the path last derived, with its
+    // public key: the receive keys 0..R share it, so each of them costs one
+    // step. It goes with the master.
+    ExtendedKey chain;
+    PublicKeyBytes chainPublicKey{};
+    std::array<uint32_t, 4> chainPath{};
+    bool chainReady = false;
     // Receive addresses 0, 1, ... as far as derived; they go with the master.
     std::vector<std::string> receiveAddresses;
 
@@ -115,7 +123,8 @@ struct WalletState {
 std::mutex& WalletMutex();
 WalletState& ProcessWallet();
 
-// Wipes the seed and master caches (and forgets the addresses derived from them).
+// Wipes the seed, master and chain caches (and forgets the addresses derived
+// from them).
 void WipeKeyCaches(WalletState& wallet);
 
 }  // namespace wallet

@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "wallet/base58.h"
+#include "wallet/hash.h"
 #include "wallet/hd_key.h"
 #include "wallet/mnemonic.h"
 #include "wallet/wallet_keys.h"
@@ -156,6 +157,33 @@ TEST(DeriveKey, GivesTheWalletsKeysAlongItsPaths) {
     WipeKeyCaches(wallet);
     EXPECT_EQ(wallet.seed, Hash512{});
     EXPECT_EQ(wallet.master.key, (std::array<uint8_t, 32>{}));
+    EXPECT_EQ(wallet.chain.key, (std::array<uint8_t, 32>{}));
+    ASSERT_TRUE(DeriveKey(wallet, ReceivePath(3), key));  // nothing stale after the wipe
+    EXPECT_EQ(key.publicKey, data["keys"]["receive3"]["public_key"]);
+}
+
+// A master key out of range (zero, or not below the group order n) counts mod
+// n in a hardened step: the child is I[0..31] plus the key mod n.
+TEST(DeriveChild, TakesAnOutOfRangeMasterKeyModTheOrder) {
+    const std::string order = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141";
+    const struct {
+        std::string key;
+        uint8_t added;  // the key mod n
+    } cases[] = {{std::string(64, '0'), 0}, {order, 0}, {order.substr(0, 63) + "2", 1}};
+    for (const auto& c : cases) {
+        ExtendedKey parent, child;
+        const base::Bytes key = base::HexDecode(c.key);
+        std::copy(key.begin(), key.end(), parent.key.begin());
+        parent.chainCode.fill(0x11);
+        std::array<uint8_t, 37> data{};
+        std::copy(key.begin(), key.end(), data.begin() + 1);
+        data[33] = 0x80;
+        Hash512 i{};
+        ASSERT_TRUE(HmacSha512(parent.chainCode.data(), 32, data.data(), data.size(), i));
+        i[31] = static_cast<uint8_t>(i[31] + c.added);  // no carry for this chain code
+        ASSERT_TRUE(DeriveChild(parent, kHardened, child)) << c.key;
+        EXPECT_EQ(base::HexEncode(child.key.data(), 32), base::HexEncode(i.data(), 32)) << c.key;
+    }
 }
 
 }  // namespace

@@ -95,6 +95,33 @@ TEST(PublicKeyFromPrivate, DerivesCompressedKeysAndRefusesBadInput) {
     EXPECT_EQ(AddressFromPublicKey(std::string(kKeyOnePublic) + "00"), "");     // 34 bytes
 }
 
+// The point behind the report envelope's keys: k * P, compressed, for either
+// form of P; known values from an independent implementation.
+TEST(SharedPoint, IsTheCompressedProductAndRefusesBadInput) {
+    const std::string uncompressedG =
+        "0479be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798"
+        "483ada7726a3c4655da4fbfc0e1108a8fd17b448a68554199c47d08ffb10d4b8";
+    const struct {
+        std::string key, point, shared;
+    } cases[] = {
+        {kSomeKey, "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72",
+         "026263eb38ee9d30e110a71466f31c2df9b3f6bd278c2df0299b85992074cfdb29"},
+        {kSomeKey, uncompressedG, "0339a36013301597daef41fbe593a02cc513d0b55527ec2df1050e2e8ff49c85c2"},
+        {"ff", "03bd6fc939b0caf94ad1522f866f468c601a4f625c4c6296ae5ee90c6834b65a72",
+         "024894f0ce93c65541d92b35b5ec6b4883d972fbdd9c31f13c6b0e2836ab42b0d4"},
+        {kSomeKey, "02" + std::string(64, '0'), ""},           // not on the curve
+        {kSomeKey, std::string(kKeyOnePublic).substr(2), ""},  // 32 bytes
+        {std::string(64, '0'), kKeyOnePublic, ""},
+        {kOrderHex, kKeyOnePublic, ""},
+    };
+    for (const auto& c : cases) {
+        base::Bytes key = base::HexDecode(std::string(64 - c.key.size(), '0') + c.key);
+        PublicKeyBytes shared{};
+        const bool ok = SharedPoint(key.data(), base::HexDecode(c.point), shared);
+        EXPECT_EQ(ok ? base::HexEncode(shared.data(), shared.size()) : "", c.shared) << c.key << " * " << c.point;
+    }
+}
+
 TEST(SignDigest, GivesVerifiableLowSSignatures) {
     const base::Bytes pub = base::HexDecode(PublicKeyFromPrivate(kSomeKey));
     // Half of all raw signatures have a high s; thirty-two in a row come out low.
