@@ -1,5 +1,7 @@
 // derive: the public side of a mnemonic's keys along the wallet's paths.
 // Private keys never leave this command.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,14 +38,22 @@ std::optional<Json> KeyJson(wallet::WalletState& wallet, const wallet::KeyPath& 
 
 int CmdDerive(int argc, char** argv) {
     base::Result<Args> args = platform::ParseCommandLine(argc, argv, {"mnemonic"}, {});
+    platform::WipeOptionValue(argc, argv, "--mnemonic");
     if (!args) return UsageError(args.message());
     if (!args->positional.empty()) return UsageError("unexpected argument \"" + args->positional.front() + "\"");
     const auto it = args->options.find("mnemonic");
-    if (it == args->options.end()) return UsageError("derive needs --mnemonic \"WORDS\"");
+    if (it == args->options.end()) return UsageError("derive needs --mnemonic \"WORDS\" or --mnemonic -");
 
     ScratchWallet wallet;
-    wallet.state.mnemonic = it->second;
+    std::string& words = wallet.state.mnemonic;
+    words = it->second == "-" ? platform::ReadSecretLine() : it->second;
     wallet::WipeString(it->second);
+    // The line end and any spaces around the words go; the words are only
+    // moved within their own buffer, so no stray copy is left to wipe.
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const size_t lead = static_cast<size_t>(std::find_if_not(words.begin(), words.end(), space) - words.begin());
+    std::rotate(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(lead), words.end());
+    while (!words.empty() && space(words.back())) words.pop_back();
     if (!wallet::ValidateMnemonic(wallet.state.mnemonic)) return UsageError("invalid mnemonic");
     wallet.state.hd = true;
 

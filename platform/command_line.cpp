@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string.h>
+
 namespace platform {
 
 int Complain(std::string_view program, const std::string& message, int code) {
@@ -21,6 +23,22 @@ int RunSubcommand(std::string_view program, const char* usage, std::span<const S
     for (const Subcommand& c : commands)
         if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
     return Complain(program, std::string("unknown command \"") + argv[1] + "\" (try --help)");
+}
+
+std::string ReadSecretLine() {
+    char line[1024];
+    std::string text;
+    if (std::fgets(line, sizeof line, stdin)) {
+        text.reserve(sizeof line);  // no reallocation leaves a partial copy behind
+        text = line;
+    }
+    ::explicit_bzero(line, sizeof line);
+    return text;
+}
+
+void WipeOptionValue(int argc, char** argv, const char* option) {
+    for (int i = 0; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], option)) ::explicit_bzero(argv[i + 1], std::strlen(argv[i + 1]));
 }
 
 base::Result<CommandLine> ParseCommandLine(int argc, char** argv, const std::set<std::string>& valued,

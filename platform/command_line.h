@@ -53,6 +53,14 @@ struct CommandLine {
 base::Result<CommandLine> ParseCommandLine(int argc, char** argv, const std::set<std::string>& valued,
                                            const std::set<std::string>& switches);
 
+// The value of an option given as "-" (`--mnemonic -`): one line of standard
+// input, so that a secret need not appear in the process list. The reading
+// buffer is wiped; the line keeps its line end.
+std::string ReadSecretLine();
+// Overwrites the word after every `option` in argv: /proc/PID/cmdline shows
+// it otherwise. Call it after ParseCommandLine, which copies the words.
+void WipeOptionValue(int argc, char** argv, const char* option);
+
 // A strict unsigned decimal within [min, max].
 std::optional<uint64_t> ParseUnsignedWord(const std::string& text, uint64_t min, uint64_t max);
 

@@ -57,6 +57,20 @@ bool FirstByteLockedElsewhere(int fd) {
     return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
+int OpenLockedFile(const std::string& path, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    if (LockFirstByte(fd, true)) return fd;
+    ::close(fd);
+    return -1;
+}
+
+void CloseLockedFile(int fd) {
+    if (fd < 0) return;
+    UnlockFirstByte(fd);
+    ::close(fd);
+}
+
 bool ReadWholeFile(const std::string& path, std::string* out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -33,6 +33,14 @@ void UnlockFirstByte(int fd);
 // Whether another descriptor holds the lock.
 bool FirstByteLockedElsewhere(int fd);
 
+// Opens the lock file `path` (created with `mode` when missing) and takes the
+// lock on its byte 0, waiting for whoever holds it: the descriptor, or -1
+// when the file cannot be opened or locked. Every program that changes the
+// guarded document takes the same file's lock.
+int OpenLockedFile(const std::string& path, mode_t mode);
+// Gives the lock back and closes the descriptor; nothing for -1.
+void CloseLockedFile(int fd);
+
 // The folder part of a path ("." when it has none).
 std::string ParentFolder(const std::string& path);
 

@@ -1,8 +1,5 @@
 // create, list, address and paymail: the wallets for scripts and tests.
-#include <openssl/crypto.h>
-
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "satchel/args.h"
@@ -15,38 +12,15 @@
 #include "wallet/wipe.h"
 
 namespace satchel {
-namespace {
-
-// The words of `--mnemonic -`: one line of standard input, so they need not
-// appear in the process list.
-std::string ReadWordsFromStdin() {
-    char line[1024];
-    std::string words;
-    if (std::fgets(line, sizeof line, stdin)) {
-        words.reserve(sizeof line);
-        words = line;
-    }
-    OPENSSL_cleanse(line, sizeof line);
-    return words;
-}
-
-// Overwrites the words in argv too: /proc/PID/cmdline shows them otherwise.
-void WipeArgument(int argc, char** argv, const char* option) {
-    for (int i = 0; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], option)) OPENSSL_cleanse(argv[i + 1], std::strlen(argv[i + 1]));
-}
-
-}  // namespace
-
 int CmdCreate(int argc, char** argv) {
     base::Result<Args> args = platform::ParseCommandLine(argc, argv, {"name", "mnemonic"}, {"show-words"});
-    WipeArgument(argc, argv, "--mnemonic");
+    platform::WipeOptionValue(argc, argv, "--mnemonic");
     if (!args) return Complain(args.message(), kUsageExit);
     const bool restore = args->options.count("mnemonic") > 0;
     std::string words;
     if (restore) {
         std::string& given = args->options["mnemonic"];
-        words = given == "-" ? ReadWordsFromStdin() : given;
+        words = given == "-" ? platform::ReadSecretLine() : given;
         wallet::WipeString(given);
     }
     if (!args->positional.empty()) return Complain("create takes no words other than its options", kUsageExit);
@@ -76,8 +50,12 @@ int CmdList(int argc, char** argv) {
     if (!args->positional.empty()) return Complain("list takes no arguments", kUsageExit);
     const WalletBook book = ReadWalletBook();
     nlohmann::json list = nlohmann::json::array();
-    for (const WalletEntry& w : book.wallets)
-        list.push_back({{"id", w.id}, {"name", w.name}, {"address", w.address}, {"paymail", w.paymail}, {"hd", w.hd}});
+    for (const WalletEntry& w : book.wallets) {
+        nlohmann::json entry = {
+            {"id", w.id}, {"name", w.name}, {"address", w.address}, {"paymail", w.paymail}, {"hd", w.hd}};
+        if (!w.problem.empty()) entry["problem"] = "not loadable: " + w.problem;
+        list.push_back(std::move(entry));
+    }
     const nlohmann::json out = {{"active", book.active}, {"wallets", list}};
     std::printf("%s\n", out.dump(2).c_str());
     return 0;

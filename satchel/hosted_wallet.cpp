@@ -16,9 +16,9 @@ base::Result<void> UseAsProcessWallet(const std::string& id) {
     std::lock_guard<std::mutex> lock(wallet::WalletMutex());
     wallet::WalletState& wallet = wallet::ProcessWallet();
     wallet::UnloadWallet(wallet);
-    if (wallet::LoadWalletFile(WalletPath(id), wallet, id)) return {};
-    return base::Fail(base::ErrorKind::Unavailable,
-                      "wallet " + id + " would not load: its file " + WalletPath(id) + " is missing or damaged");
+    base::Result<void> loaded = wallet::LoadWalletFile(WalletPath(id), wallet, id);
+    if (loaded) return {};
+    return base::Fail(base::ErrorKind::Unavailable, "wallet " + id + " would not load: " + loaded.message());
 }
 
 base::Result<void> ClaimWalletOnHost(const std::string& id) {

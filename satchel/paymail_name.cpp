@@ -16,9 +16,11 @@ base::Result<void> SetWalletPaymail(const std::string& walletId, const std::stri
     if (base::Result<void> claimed = wallet::pairing::ClaimPaymailName(w, w.identityPublicKey, w.receiveAddress);
         !claimed)
         return claimed;
-    if (!wallet::SaveWalletFile(WalletPath(walletId), w))
-        return base::Fail(base::ErrorKind::Failed, "the name is claimed but " + WalletPath(walletId) +
-                                                       " could not be written: check that it is writable");
+    // Only the alias: the game may have changed other members since the load.
+    if (base::Result<void> saved =
+            wallet::UpdateWalletFile(WalletPath(walletId), [&](nlohmann::json& doc) { doc["paymail"] = label; });
+        !saved)
+        return base::Fail(saved.kind(), "the name is claimed but not stored in the wallet: " + saved.message());
     return {};
 }
 

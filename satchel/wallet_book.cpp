@@ -29,6 +29,7 @@ WalletBook ReadWalletBook() {
             entry.address = info.address;
             entry.paymail = info.paymail;
             entry.hd = info.hd;
+            entry.problem = info.problem;
         }
         if (id == active) book.active = id;
         book.wallets.push_back(std::move(entry));
@@ -63,9 +64,8 @@ base::Result<void> LoadWalletById(const std::string& id, LoadedWallet& wallet, b
     using base::ErrorKind;
     if (!wallet::pairing::IsSafeWalletId(id))
         return base::Fail(ErrorKind::Invalid, "the wallet id " + id + " is not a plain name");
-    if (!wallet::LoadWalletFile(WalletPath(id), wallet.state))
-        return base::Fail(ErrorKind::Unavailable, "wallet " + id + " would not load: its file " + WalletPath(id) +
-                                                      " is missing or damaged; restore the wallet from its words");
+    if (base::Result<void> loaded = wallet::LoadWalletFile(WalletPath(id), wallet.state); !loaded)
+        return base::Fail(ErrorKind::Unavailable, "wallet " + id + " would not load: " + loaded.message());
     if (needHd && !wallet.state.hd)
         return base::Fail(ErrorKind::Refused,
                           "wallet " + id + " holds a single key without recovery words; it cannot be used here");

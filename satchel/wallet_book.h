@@ -16,6 +16,7 @@ struct WalletEntry {
     std::string address;  // current receive address as the file records it
     std::string paymail;  // alias@domain, empty when none
     bool hd = false;
+    std::string problem;  // why the wallet will not load; empty when its file looks loadable
     bool operator==(const WalletEntry&) const = default;
 };
 

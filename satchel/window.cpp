@@ -117,7 +117,8 @@ void SatchelWindow::ShowWallets() {
         auto* name = new QTableWidgetItem(QString::fromStdString(w.name) + (w.id == book_.active ? " (active)" : ""));
         name->setData(Qt::UserRole, QString::fromStdString(w.id));
         wallets_->setItem(row, 0, name);
-        wallets_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(w.address)));
+        const std::string shown = w.problem.empty() ? w.address : "not loadable: " + w.problem;
+        wallets_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(shown)));
         wallets_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(w.paymail)));
         if (w.id == selected) wallets_->selectRow(row);
     }

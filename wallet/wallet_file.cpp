@@ -1,10 +1,12 @@
 #include "wallet_file.h"
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "base/bytes.h"
 #include "config/config.h"
 #include "platform/files.h"
+#include "platform/sinks.h"
 #include "wallet/keys.h"
 #include "wallet/mnemonic.h"
 #include "wallet/pairing/binding.h"
@@ -18,7 +20,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kHdFileVersion = 2;
-constexpr uint32_t kMaxIndex = kHardened - 1;  // counters index normal (non-hardened) children
+// Far more addresses than any wallet hands out; a larger counter would have
+// the load derive that many keys while holding the wallet mutex.
+constexpr uint64_t kMaxCounter = 100000;
 
 // The file parsed; the raw text is wiped once parsed. Discarded on failure.
 Json ReadWalletDocument(const std::string& path) {
@@ -35,6 +39,16 @@ struct WipedJson {
     ~WipedJson() { WipeJson(doc); }
 };
 
+// The lock that orders every change to one wallet file between the game and
+// Satchel: byte 0 of "<file>.lock" beside it, held from the re-read to the rename.
+struct WalletFileLock {
+    int fd;
+    explicit WalletFileLock(const std::string& walletPath) : fd(platform::OpenLockedFile(walletPath + ".lock", 0600)) {}
+    ~WalletFileLock() { platform::CloseLockedFile(fd); }
+    WalletFileLock(const WalletFileLock&) = delete;
+    WalletFileLock& operator=(const WalletFileLock&) = delete;
+};
+
 std::string Text(const Json& doc, const char* key) {
     const auto it = doc.find(key);
     return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -45,28 +59,45 @@ bool Flag(const Json& doc, const char* key) {
     return it != doc.end() && it->is_boolean() && it->get<bool>();
 }
 
-// A counter: a JSON integer within the index range; anything else reads as absent.
-std::optional<uint32_t> Counter(const Json& value) {
-    if (!value.is_number_integer()) return std::nullopt;
-    const int64_t n = value.get<int64_t>();
-    if (value.is_number_unsigned() ? value.get<uint64_t>() > kMaxIndex : n < 0 || n > kMaxIndex) return std::nullopt;
-    return static_cast<uint32_t>(n);
+struct Counters {
+    std::array<uint32_t, kRecvCounters> recv{};
+    std::optional<uint32_t> show;
+};
+
+// A counter: a non-negative JSON integer; anything else reads as absent.
+std::optional<uint64_t> Counter(const Json& value) {
+    if (value.is_number_unsigned()) return value.get<uint64_t>();
+    if (value.is_number_integer() && value.get<int64_t>() >= 0) return static_cast<uint64_t>(value.get<int64_t>());
+    return std::nullopt;
 }
 
-std::array<uint32_t, kRecvCounters> ReadRecv(const Json& doc) {
-    std::array<uint32_t, kRecvCounters> recv{};
-    const auto it = doc.find("recv");
-    if (it == doc.end() || !it->is_array()) return recv;
-    for (size_t i = 0; i < kRecvCounters && i < it->size(); ++i) recv[i] = Counter((*it)[i]).value_or(0);
-    return recv;
+base::Error CounterTooLarge(const char* member, uint64_t value) {
+    return base::Fail(base::ErrorKind::Invalid,
+                      std::string("its \"") + member + "\" counter is " + std::to_string(value) + ", above the " +
+                          std::to_string(kMaxCounter) +
+                          " addresses a wallet can use, so the file is damaged: restore the wallet from its words");
+}
+
+// "recv" and "show"; a counter above kMaxCounter fails the read.
+base::Result<Counters> ReadCounters(const Json& doc) {
+    Counters counters;
+    if (const auto it = doc.find("recv"); it != doc.end() && it->is_array()) {
+        for (size_t i = 0; i < kRecvCounters && i < it->size(); ++i) {
+            const uint64_t n = Counter((*it)[i]).value_or(0);
+            if (n > kMaxCounter) return CounterTooLarge("recv", n);
+            counters.recv[i] = static_cast<uint32_t>(n);
+        }
+    }
+    if (const auto it = doc.find("show"); it != doc.end()) {
+        const std::optional<uint64_t> n = Counter(*it);
+        if (n && *n > kMaxCounter) return CounterTooLarge("show", *n);
+        if (n) counters.show = static_cast<uint32_t>(*n);
+    }
+    return counters;
 }
 
 // "show" clamped to R; R when absent.
-uint32_t ReadShow(const Json& doc, uint32_t r) {
-    const auto it = doc.find("show");
-    const std::optional<uint32_t> show = it != doc.end() ? Counter(*it) : std::nullopt;
-    return std::min(show.value_or(r), r);
-}
+uint32_t ShownIndex(const Counters& counters, uint32_t r) { return std::min(counters.show.value_or(r), r); }
 
 std::vector<OwnedInscription> ReadOwned(const Json& doc) {
     std::vector<OwnedInscription> owned;
@@ -136,26 +167,33 @@ void ResetForLoad(WalletState& w) {
     w.show = 0;
 }
 
-bool LoadHd(WalletState& w, const Json& doc) {
+base::Error Damaged(const char* what) {
+    return base::Fail(base::ErrorKind::Invalid,
+                      std::string(what) + ": restore the wallet from its words, or from a backup of the file");
+}
+
+base::Result<void> LoadHd(WalletState& w, const Json& doc) {
+    const base::Result<Counters> counters = ReadCounters(doc);
+    if (!counters) return counters.error();
     w.mnemonic = doc["mnemonic"].get<std::string>();
     if (!ValidateMnemonic(w.mnemonic)) {
         WipeString(w.mnemonic);
-        return false;
+        return Damaged("its words are not a valid mnemonic");
     }
     w.hd = true;
     w.backup = Flag(doc, "backup");
-    w.recv = ReadRecv(doc);
-    w.show = ReadShow(doc, w.HighestReceiveIndex());
+    w.recv = counters->recv;
+    w.show = ShownIndex(*counters, w.HighestReceiveIndex());
     w.paymail = Text(doc, "paymail");
     w.ordAvatar = Text(doc, "ord_avatar");
     w.ordOwned = ReadOwned(doc);
     w.contacts = ReadContacts(doc);
-    if (RefreshDerivedKeys(w)) return true;
+    if (RefreshDerivedKeys(w)) return {};
     ResetForLoad(w);
-    return false;
+    return base::Fail(base::ErrorKind::Failed, "its keys could not be derived from its words");
 }
 
-bool LoadSingleKey(WalletState& w, const Json& doc) {
+base::Result<void> LoadSingleKey(WalletState& w, const Json& doc) {
     std::string priv = Text(doc, "priv");
     std::string pub = Text(doc, "pub");
     std::string address = Text(doc, "address");
@@ -172,55 +210,51 @@ bool LoadSingleKey(WalletState& w, const Json& doc) {
     if (!ok) {
         WipeString(priv);
         ResetForLoad(w);
-        return false;
+        return Damaged("it holds neither valid words nor a valid private key");
     }
     w.receivePrivateKey = priv;
     WipeString(priv);
     w.receivePublicKey = pub;
     w.receiveAddress = address;
-    return true;
+    return {};
 }
 
-bool LoadFile(WalletState& wallet, const std::string& path, const std::string& id) {
+bool IsHdDocument(const Json& doc) {
+    const auto mnemonic = doc.find("mnemonic");
+    return mnemonic != doc.end() && mnemonic->is_string();
+}
+
+base::Result<void> LoadFile(WalletState& wallet, const std::string& path, const std::string& id) {
     WipedJson file{ReadWalletDocument(path)};
-    if (file.doc.is_discarded()) return false;
+    if (file.doc.is_discarded())
+        return base::Fail(base::ErrorKind::Unavailable, "the wallet file " + path +
+                                                            " is missing or is not JSON: restore the wallet "
+                                                            "from its words, or from a backup of the file");
     ResetForLoad(wallet);
     wallet.boundWalletId = id;
-    if (!file.doc.is_object()) return false;
-    const auto mnemonic = file.doc.find("mnemonic");
-    const bool loaded = mnemonic != file.doc.end() && mnemonic->is_string() ? LoadHd(wallet, file.doc)
-                                                                            : LoadSingleKey(wallet, file.doc);
+    base::Result<void> loaded = !file.doc.is_object()    ? Damaged("it is not a JSON object")
+                                : IsHdDocument(file.doc) ? LoadHd(wallet, file.doc)
+                                                         : LoadSingleKey(wallet, file.doc);
+    if (!loaded) return base::Fail(loaded.kind(), "the wallet file " + path + " will not load: " + loaded.message());
     // Coins spent before a restart may still be listed by the explorer.
-    if (loaded) LoadSpentSet(wallet);
-    return loaded;
+    LoadSpentSet(wallet);
+    return {};
 }
 
-}  // namespace
-
-bool LoadWallet(WalletState& wallet) {
-    if (wallet.Loaded()) return true;
-    const std::string id = pairing::BoundWalletId();
-    if (id.empty()) return false;
-    return LoadFile(wallet, pairing::WalletFilePath(), id);
+// The game loads its wallet again and again (every status refresh): a reason
+// it will not load reaches the log once, not at every try; an empty line
+// (a load that worked) lets the next failure be logged again.
+void LogOnce(const std::string& line) {
+    static std::mutex mutex;
+    static std::string last;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (line == last) return;
+    last = line;
+    if (!line.empty()) platform::LogLine(line + "\n");
 }
 
-bool LoadWalletFile(const std::string& path, WalletState& wallet, const std::string& walletId) {
-    return LoadFile(wallet, path, walletId);
-}
-
-bool SaveWallet(WalletState& wallet) {
-    if (pairing::BoundWalletId().empty()) return false;
-    return SaveWalletFile(pairing::WalletFilePath(), wallet);
-}
-
-bool SaveWalletFile(const std::string& path, WalletState& wallet) {
-    platform::MakeFolders(platform::ParentFolder(path));
-
-    // Satchel owns the file; members it added that the game does not know
-    // survive the game's save.
-    WipedJson file{ReadWalletDocument(path)};
-    if (!file.doc.is_object()) file.doc = Json::object();
-    Json& doc = file.doc;
+// Replaces the members the game writes with the wallet's own.
+void WriteWalletMembers(const WalletState& wallet, Json& doc) {
     for (const char* member : {"version", "mnemonic", "backup", "recv", "show", "identity", "address", "paymail",
                                "ord_avatar", "ord_owned", "priv", "pub", "contacts"}) {
         if (const auto it = doc.find(member); it != doc.end()) {
@@ -247,24 +281,79 @@ bool SaveWalletFile(const std::string& path, WalletState& wallet) {
     if (!wallet.ordAvatar.empty()) doc["ord_avatar"] = wallet.ordAvatar;
     doc["ord_owned"] = OwnedJson(wallet.ordOwned);
     doc["contacts"] = ContactsJson(wallet.contacts);
+}
 
-    std::string text = doc.dump(2);
-    const bool ok = platform::WriteFileAtomically(path, text, 0600);
+}  // namespace
+
+bool LoadWallet(WalletState& wallet) {
+    if (wallet.Loaded()) return true;
+    const std::string id = pairing::BoundWalletId();
+    if (id.empty()) return false;
+    const base::Result<void> loaded = LoadFile(wallet, pairing::WalletFilePath(), id);
+    LogOnce(loaded ? std::string() : loaded.message());
+    return loaded.ok();
+}
+
+base::Result<void> LoadWalletFile(const std::string& path, WalletState& wallet, const std::string& walletId) {
+    return LoadFile(wallet, path, walletId);
+}
+
+base::Result<void> UpdateWalletFile(const std::string& path, const std::function<void(Json& doc)>& change) {
+    const std::string folder = platform::ParentFolder(path);
+    if (!platform::MakeFolders(folder))
+        return base::Fail(base::ErrorKind::Unavailable,
+                          "could not make the wallet folder " + folder + ": check that the data folder is writable");
+    const WalletFileLock lock(path);
+    if (lock.fd < 0)
+        return base::Fail(
+            base::ErrorKind::Unavailable,
+            "could not lock " + path + ".lock for writing the wallet: check that " + folder + " is writable");
+    // Re-read under the lock: whatever the other program wrote since this
+    // one last read the file is kept, and only `change` is applied to it.
+    WipedJson file{Json::object()};
+    if (platform::PathExists(path)) {
+        file.doc = ReadWalletDocument(path);
+        if (!file.doc.is_object())
+            return base::Fail(base::ErrorKind::Invalid, "the wallet file " + path +
+                                                            " is damaged and was left as it is: restore the wallet "
+                                                            "from its words, or from a backup of the file");
+    }
+    change(file.doc);
+    std::string text = file.doc.dump(2);
+    const bool written = platform::WriteFileAtomically(path, text, 0600);
     WipeString(text);
-    return ok;
+    if (!written)
+        return base::Fail(base::ErrorKind::Failed,
+                          "could not write " + path + ": check that it is writable and the disk not full");
+    return {};
+}
+
+bool SaveWallet(WalletState& wallet) {
+    if (pairing::BoundWalletId().empty()) return false;
+    return SaveWalletFile(pairing::WalletFilePath(), wallet);
+}
+
+bool SaveWalletFile(const std::string& path, WalletState& wallet) {
+    return UpdateWalletFile(path, [&](Json& doc) { WriteWalletMembers(wallet, doc); }).ok();
 }
 
 void RereadWalletMembers(WalletState& wallet) {
     if (!wallet.Loaded()) return;
     WipedJson file{ReadWalletDocument(pairing::WalletFilePath())};
     if (!file.doc.is_object()) return;
-    const auto oldRecv = wallet.recv;
-    const uint32_t oldShow = wallet.show;
-    wallet.recv = ReadRecv(file.doc);
     wallet.paymail = Text(file.doc, "paymail");
     wallet.ordAvatar = Text(file.doc, "ord_avatar");
     if (!wallet.hd) return;
-    wallet.show = ReadShow(file.doc, wallet.HighestReceiveIndex());
+    // A counter gone out of bounds keeps the ones in memory.
+    const base::Result<Counters> counters = ReadCounters(file.doc);
+    if (!counters) {
+        LogOnce("the wallet file " + pairing::WalletFilePath() + " kept its old counters: " + counters.message());
+        return;
+    }
+    const auto oldRecv = wallet.recv;
+    const uint32_t oldShow = wallet.show;
+    wallet.recv = counters->recv;
+    wallet.show = ShownIndex(*counters, wallet.HighestReceiveIndex());
     if (wallet.recv != oldRecv || wallet.show != oldShow) RefreshDerivedKeys(wallet);
 }
 
@@ -285,9 +374,13 @@ WalletSummary WalletInfo(WalletState& wallet) {
 WalletSummary WalletFileInfo(const std::string& path) {
     WalletSummary info;
     WipedJson file{ReadWalletDocument(path)};
-    if (!file.doc.is_object()) return info;
-    const auto mnemonic = file.doc.find("mnemonic");
-    info.hd = mnemonic != file.doc.end() && mnemonic->is_string();
+    if (!file.doc.is_object()) {
+        info.problem = "its file is missing or damaged";
+        return info;
+    }
+    info.hd = IsHdDocument(file.doc);
+    if (const base::Result<Counters> counters = ReadCounters(file.doc); info.hd && !counters)
+        info.problem = counters.message();
     info.address = Text(file.doc, "address");
     const std::string alias = Text(file.doc, "paymail");
     if (!alias.empty()) info.paymail = alias + "@" + config::GetConfig().paymailDomain;

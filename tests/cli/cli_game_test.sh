@@ -43,4 +43,13 @@ tape=$(grep -o '"tape": *"[0-9a-f]*"' "$golden" | head -1 | sed -E 's/.*"([0-9a-
 score=$(grep -o '"score": *[0-9]*' "$golden" | head -1 | sed -E 's/.*: *//')
 "$cli" replay --entry "$entry" --tape "$tape" | grep -q "\"score\":$score," || fail "golden replay score"
 
+# derive: the words from standard input (out of the process list) give the same keys as the argument
+words="abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about"
+given=$("$cli" derive --mnemonic "$words") || fail "derive with the words as an argument"
+piped=$(printf '%s\n' "$words" | "$cli" derive --mnemonic -) || fail "derive --mnemonic - failed"
+[ -n "$given" ] && [ "$piped" = "$given" ] || fail "derive --mnemonic - differs from the argument form"
+printf 'abandon abandon\n' | "$cli" derive --mnemonic - >"$data/out" 2>"$data/err"
+[ $? -eq 2 ] && [ ! -s "$data/out" ] && grep -q "invalid mnemonic" "$data/err" || fail "derive --mnemonic - of bad words"
+usage "derive with nothing on standard input" derive --mnemonic - </dev/null
+
 finish "cli game"

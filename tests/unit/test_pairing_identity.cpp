@@ -2,6 +2,8 @@
 // the local paymail registry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "base/result.h"
@@ -118,6 +120,30 @@ TEST(KeyDirectory, NewestStampWinsAndMinusOneForces) {
     StoreEncryptionKey("dave", a, 1);
     EXPECT_EQ(LookupEncryptionKey("dave"), a);
     EXPECT_EQ(LookupEncryptionKey("nobody"), "");
+    SetKeyDirectory("");
+}
+
+// A handle becomes a file name only in the handle alphabet: others are
+// neither stored nor found, even when a file of that name exists.
+TEST(KeyDirectory, HandlesOutsideTheAlphabetAreNeitherStoredNorFound) {
+    TempDataFolder temp;
+    const std::string folder = temp.root() + "/keys/userinfo";
+    SetKeyDirectory(folder);
+    const std::string key = "02" + std::string(64, 'a');
+    WriteTextFile(folder + "/encpub-x/y.txt", key);
+    WriteTextFile(temp.root() + "/keys/leak.txt", key);  // "x/../../leak" leads here
+    for (const char* bad :
+         {"x/y", "x/../../leak", "@x/../../planted", "..\\x", "a b", "ann@host", "caf\xc3\xa9", "x\ny"}) {
+        StoreEncryptionKey(bad, key, 1);
+        EXPECT_EQ(LookupEncryptionKey(bad), "") << bad;
+    }
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(temp.root()))
+        if (e.is_regular_file()) files.push_back(e.path().string());
+    EXPECT_EQ(files.size(), 2u) << "only the two planted files";
+    StoreEncryptionKey(" @Ann.B-c_9 ", key, 1);
+    EXPECT_EQ(LookupEncryptionKey("ann.b-c_9"), key);
+    EXPECT_TRUE(platform::PathExists(folder + "/encpub-ann.b-c_9.txt"));
     SetKeyDirectory("");
 }
 

@@ -1,9 +1,11 @@
 // The wallet registry, its cross-process lock, migration and the binding.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/sinks.h"
 #include "tests/support/temp_data_folder.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/pairing/data_folder.h"
@@ -99,13 +101,56 @@ TEST(Registry, LegacyWalletMigratesOnlyIntoAnEmptyRegistry) {
     EXPECT_EQ(registry["active"], id);
     EXPECT_EQ(id[0], 'w');
     std::string moved;
-    EXPECT_TRUE(platform::ReadWholeFile(temp.data() + "/wallets/" + id + "/wallet.json", &moved));
+    const std::string target = temp.data() + "/wallets/" + id + "/wallet.json";
+    EXPECT_TRUE(platform::ReadWholeFile(target, &moved));
     EXPECT_EQ(moved, R"({"recv": 0})");
+    // Written 0644 above, it now holds the words as Satchel keeps them.
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(platform::ParentFolder(target).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     WriteText(legacy, R"({"recv": 1})");  // the registry is no longer empty: left alone
     MigrateLegacyWallet();
     EXPECT_TRUE(platform::PathExists(legacy));
     EXPECT_EQ(ReadJsonFile(temp.data() + "/wallets.json")["wallets"].size(), 1u);
+}
+
+// Ids that would lead out of the wallets folder, wherever they are read.
+constexpr const char* kBadIds[] = {"../w1", "w1/../../etc", "..", ".", "a/b", "a\\b", "w\n1", " ", "w\x7f"};
+
+TEST(Registry, IdsThatAreNotPlainNamesAreNotListed) {
+    for (const char* bad : kBadIds) {
+        TempDataFolder temp;
+        WriteText(temp.data() + "/wallets.json", Json{{"wallets", {{{"id", bad}}, {{"id", "w1"}}}}}.dump());
+        const auto listed = ListWallets();
+        ASSERT_EQ(listed.size(), 1u) << bad;
+        EXPECT_EQ(listed[0].first, "w1");
+
+        WriteText(temp.data() + "/wallets.json", Json{{"wallets", {{{"id", bad}}}}}.dump());
+        InitAppBinding("/games/a", "Wyrmstrike");  // the only wallet, but not one to bind to
+        EXPECT_EQ(BoundWalletId(), "") << bad;
+        EXPECT_FALSE(platform::PathExists(BindFilePath())) << bad;
+    }
+}
+
+TEST(Binding, AnIdThatIsNotAPlainNameIsNoBinding) {
+    for (const char* bad : kBadIds) {
+        TempDataFolder temp;
+        WriteText(temp.data() + "/wallets.json", R"({"wallets": [{"id": "w1"}, {"id": "w2"}]})");
+        InitAppBinding("/games/a", "Wyrmstrike");
+        WriteText(BindFilePath(), Json{{"app", "Wyrmstrike"}, {"wallet_id", bad}}.dump());
+        std::vector<std::string> logged;
+        platform::SetLogSink([&](const std::string& line) { logged.push_back(line); });
+        InitAppBinding("/games/a", "Wyrmstrike");
+        platform::SetLogSink(nullptr);
+        EXPECT_EQ(BoundWalletId(), "") << bad;
+        EXPECT_EQ(ReadBinding(), "") << bad;
+        EXPECT_EQ(WalletFilePath(), temp.data() + "/orbweave_satchel.json") << bad;
+        ASSERT_EQ(logged.size(), 1u) << bad;
+        EXPECT_NE(logged[0].find("not a plain name"), std::string::npos) << logged[0];
+    }
 }
 
 TEST(Binding, StartUpBindsToTheOnlyWallet) {

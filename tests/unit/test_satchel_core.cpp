@@ -135,6 +135,24 @@ TEST_F(SatchelCoreTest, ChoosesTheNamedTheActiveOrTheOnlyWallet) {
     EXPECT_EQ(Chosen(""), "w1");
 }
 
+// A wallet whose file would have the load derive absurdly many keys is
+// listed as not loadable, and refused with the reason when asked for.
+TEST_F(SatchelCoreTest, AWalletWithAnAbsurdCounterIsListedAsNotLoadable) {
+    AddWallet("w1", HdWallet());
+    Json absurd = HdWallet();
+    absurd["recv"] = {0, 100001};
+    AddWallet("w2", absurd);
+    const WalletBook book = ReadWalletBook();
+    ASSERT_EQ(book.wallets.size(), 2u);
+    EXPECT_EQ(book.wallets[0].problem, "");
+    EXPECT_NE(book.wallets[1].problem.find("100001"), std::string::npos) << book.wallets[1].problem;
+    LoadedWallet wallet;
+    const base::Result<void> loaded = LoadWalletById("w2", wallet, false);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.message().find("\"recv\" counter is 100001"), std::string::npos) << loaded.message();
+    EXPECT_FALSE(wallet.state.Loaded());
+}
+
 // Offered: unanswered requests whose app may still wait, oldest first.
 TEST_F(SatchelCoreTest, PendingRequestsAreTheAwaitedOnesOldestFirst) {
     const int64_t now = std::time(nullptr);

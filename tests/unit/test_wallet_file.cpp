@@ -3,14 +3,18 @@
 // wallet's own keys and addresses once loaded.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "base/hash.h"
 #include "config/config.h"
 #include "platform/files.h"
+#include "platform/sinks.h"
 #include "tests/support/temp_data_folder.h"
 #include "wallet/base58.h"
 #include "wallet/keys.h"
@@ -113,6 +117,9 @@ TEST_F(WalletFileTest, RefusesFilesThatCannotMakeAWallet) {
         {"{\"mnemonic\": ", "not JSON"},
         {"[1, 2]", "not an object"},
         {"{}", "no key at all"},
+        {Json{{"mnemonic", kMnemonic}, {"recv", {0, 100001}}}.dump(), "receive counter above the bound"},
+        {Json{{"mnemonic", kMnemonic}, {"recv", {0, 1, 0, 0, 0, 1ull << 40}}}.dump(), "ordinals counter far above"},
+        {Json{{"mnemonic", kMnemonic}, {"recv", {0, 3}}, {"show", 100001}}.dump(), "show above the bound"},
     };
     for (const auto& c : cases) {
         WriteText(Path(), c.text);
@@ -126,6 +133,35 @@ TEST_F(WalletFileTest, RefusesFilesThatCannotMakeAWallet) {
     WriteWallet({{"mnemonic", kMnemonic}});
     pairing::RemoveBinding();
     EXPECT_FALSE(LoadWallet(wallet_)) << "nothing bound";
+}
+
+// A counter that would have the load derive more keys than a wallet uses
+// is refused with the reason, in the log for the game and in the result for
+// Satchel; a re-read keeps the counters it has.
+TEST_F(WalletFileTest, CountersAboveTheBoundAreRefusedWithTheReason) {
+    std::vector<std::string> logged;
+    platform::SetLogSink([&](const std::string& line) { logged.push_back(line); });
+    WriteWallet({{"mnemonic", kMnemonic}, {"recv", {0, 100001}}});
+    EXPECT_FALSE(LoadWallet(wallet_));
+    EXPECT_FALSE(LoadWallet(wallet_));
+    platform::SetLogSink(nullptr);
+    ASSERT_EQ(logged.size(), 1u) << "the same reason is logged once";
+    EXPECT_NE(logged[0].find("\"recv\" counter is 100001"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(Path()), std::string::npos) << logged[0];
+
+    const base::Result<void> loaded = LoadWalletFile(Path(), wallet_);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.message().find("restore the wallet from its words"), std::string::npos) << loaded.message();
+    EXPECT_NE(WalletFileInfo(Path()).problem.find("100001"), std::string::npos);
+
+    WriteWallet({{"mnemonic", kMnemonic}, {"recv", {0, 2}}});
+    ASSERT_TRUE(LoadWallet(wallet_));
+    EXPECT_EQ(WalletFileInfo(Path()).problem, "");
+    WriteWallet({{"mnemonic", kMnemonic}, {"recv", {0, 2}}, {"show", 200000}, {"paymail", "gus"}});
+    RereadWalletMembers(wallet_);
+    EXPECT_EQ(wallet_.HighestReceiveIndex(), 2u);
+    EXPECT_EQ(wallet_.show, 2u);
+    EXPECT_EQ(wallet_.paymail, "gus");
 }
 
 TEST_F(WalletFileTest, LoadsASingleKeyWalletAndComputesWhatIsMissing) {
@@ -202,8 +238,11 @@ TEST_F(WalletFileTest, SavesWholeWithMode0600AndKeepsMembersItDoesNotKnow) {
     struct stat st {};
     ASSERT_EQ(::stat(Path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::set<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(platform::ParentFolder(Path())))
-        EXPECT_EQ(entry.path().filename(), "wallet.json");  // no temporary file left behind
+        files.insert(entry.path().filename().string());
+    // No temporary file left behind; the lock file stays for the next writer.
+    EXPECT_EQ(files, (std::set<std::string>{"wallet.json", "wallet.json.lock"}));
 
     const Json saved = ReadWallet();
     EXPECT_EQ(saved["version"], 2);
@@ -243,6 +282,62 @@ TEST_F(WalletFileTest, SavesASingleKeyWalletWithItsAlias) {
     EXPECT_EQ(saved["address"], kKeyOneAddress);
     EXPECT_EQ(saved["paymail"], "eve");
     EXPECT_FALSE(saved.contains("mnemonic"));
+}
+
+// An update changes only what its writer sets, re-read under the lock; it
+// never replaces a file it cannot read as a wallet document.
+TEST_F(WalletFileTest, UpdateWritesOnlyItsOwnMembersOverTheFileAsItIsNow) {
+    WriteWallet({{"mnemonic", kMnemonic}, {"recv", {0, 2}}, {"satchel_theme", "dark"}});
+    ASSERT_TRUE(LoadWallet(wallet_));
+    WriteWallet({{"mnemonic", kMnemonic}, {"recv", {0, 5}}, {"satchel_theme", "dark"}});  // Satchel moved on
+    ASSERT_TRUE(UpdateWalletFile(Path(), [](Json& doc) { doc["paymail"] = "hal"; }).ok());
+    EXPECT_EQ(ReadWallet(),
+              (Json{{"mnemonic", kMnemonic}, {"recv", {0, 5}}, {"satchel_theme", "dark"}, {"paymail", "hal"}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    WriteText(Path(), "{\"mnemonic\": \"abandon");
+    const base::Result<void> damaged = UpdateWalletFile(Path(), [](Json& doc) { doc["paymail"] = "hal"; });
+    EXPECT_EQ(damaged.kind(), base::ErrorKind::Invalid);
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(Path(), &text));
+    EXPECT_EQ(text, "{\"mnemonic\": \"abandon");
+
+    const std::string fresh = temp_.data() + "/wallets/w2/wallet.json";
+    ASSERT_TRUE(UpdateWalletFile(fresh, [](Json& doc) { doc["priv"] = kKeyOne; }).ok());
+    ASSERT_TRUE(platform::ReadWholeFile(fresh, &text));
+    EXPECT_EQ(Json::parse(text), (Json{{"priv", kKeyOne}}));
+}
+
+// The game and Satchel each change their own member of one wallet file, many
+// times at once: under the shared lock no update is lost, and each member's
+// count proves every step landed on the file as the other left it.
+TEST_F(WalletFileTest, TwoProcessesUpdatingOneFileLoseNoUpdate) {
+    constexpr int kEach = 200;
+    WriteWallet({{"mnemonic", kMnemonic}, {"satchel_theme", "dark"}});
+    const std::string path = Path();
+    auto bump = [&path](const char* member) {
+        for (int i = 0; i < kEach; ++i) {
+            const base::Result<void> done =
+                UpdateWalletFile(path, [&](Json& doc) { doc[member] = doc.value(member, 0) + 1; });
+            if (!done) return false;
+        }
+        return true;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(bump("recv_steps") ? 0 : 1);
+    const bool mine = bump("paymail_steps");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(mine);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const Json saved = ReadWallet();
+    EXPECT_EQ(saved["recv_steps"], kEach);
+    EXPECT_EQ(saved["paymail_steps"], kEach);
+    EXPECT_EQ(saved["mnemonic"], kMnemonic);
+    EXPECT_EQ(saved["satchel_theme"], "dark");
 }
 
 TEST_F(WalletFileTest, InfoReadsTheFileWithoutLoading) {

@@ -7,6 +7,8 @@
 
 #include "base/json_members.h"
 #include "platform/files.h"
+#include "platform/sinks.h"
+#include "wallet/pairing/connect.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/registry.h"
 
@@ -32,7 +34,16 @@ void WriteBindingFile(const std::string& appName, const std::string& instance, c
     WriteJsonFile(BindFilePath(), {{"app", appName}, {"instance", instance}, {"wallet_id", walletId}});
 }
 
-std::string BindingFileWalletId() { return base::StringMember(ReadJsonFile(BindFilePath()), "wallet_id"); }
+// The id becomes part of the wallet file's path: anything but one plain name
+// reads as no binding.
+std::string BindingFileWalletId() {
+    const std::string id = base::StringMember(ReadJsonFile(BindFilePath()), "wallet_id");
+    if (id.empty() || IsSafeWalletId(id)) return id;
+    platform::LogLine("The binding file " + BindFilePath() +
+                      " named a wallet id that is not a plain name; this game is not bound to a wallet until "
+                      "a connect is approved in Satchel.\n");
+    return {};
+}
 
 }  // namespace
 
@@ -58,6 +69,7 @@ void InitAppBinding(const std::string& instance, const std::string& appName) {
     if (id.empty()) {
         const nlohmann::json wallets = LoadRegistry()["wallets"];
         if (wallets.size() == 1) id = base::StringMember(wallets[0], "id");
+        if (!IsSafeWalletId(id)) id.clear();
         if (!id.empty()) WriteBindingFile(AppName(), AppInstance(), id);
     }
     std::lock_guard<std::mutex> lock(b.mutex);

@@ -34,7 +34,19 @@ Directory& TheDirectory() {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string HandleKey(const std::string& handle) { return base::LowerAscii(NormalizeHandle(handle)); }
+bool InHandleAlphabet(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+}
+
+// The handle as a key-file name: lower-cased, and empty (neither stored nor
+// looked up) unless every byte is a letter, a digit, '.', '-' or '_', so that
+// no handle names a file outside the key directory.
+std::string HandleKey(const std::string& handle) {
+    std::string key = base::LowerAscii(NormalizeHandle(handle));
+    for (char c : key)
+        if (!InHandleAlphabet(c)) return {};
+    return key;
+}
 
 std::string KeyFile(const std::string& handle) { return KeyDirectory() + "/encpub-" + handle + ".txt"; }
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/sinks.h"
+#include "wallet/pairing/binding.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/registry.h"
 #include "wallet/wallet_file.h"
@@ -185,7 +186,10 @@ void RefreshPaymailName(WalletState& wallet, bool announce) {
     (void)ClaimPaymailName(wallet, wallet.identityPublicKey, wallet.receiveAddress);
     NameWalletAfterPaymail(wallet, wallet.boundWalletId);
     if (!fromRegistry) return;
-    SaveWallet(wallet);
+    // Only the alias is written back: the counters in memory may be older
+    // than the file's, which Satchel changes too.
+    if (!BoundWalletId().empty())
+        (void)UpdateWalletFile(WalletFilePath(), [&](nlohmann::json& doc) { doc["paymail"] = alias; });
     if (announce) platform::SendEvent("paymail", {PaymailAddress(wallet)});
 }
 

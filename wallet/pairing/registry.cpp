@@ -1,13 +1,15 @@
 #include "registry.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
 
 #include "base/json_members.h"
 #include "platform/files.h"
+#include "wallet/pairing/connect.h"
 #include "wallet/pairing/data_folder.h"
+#include "wallet/wipe.h"
 
 namespace wallet::pairing {
 namespace {
@@ -31,19 +33,13 @@ void LockRegistry() {
     RegistryLockState& s = LockState();
     s.mutex.lock();
     if (++s.depth != 1) return;
-    s.fd = ::open((DataFolder() + "/wallets.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (s.fd < 0) return;
-    if (!platform::LockFirstByte(s.fd, true)) {
-        ::close(s.fd);
-        s.fd = -1;
-    }
+    s.fd = platform::OpenLockedFile(DataFolder() + "/wallets.lock", 0644);
 }
 
 void UnlockRegistry() {
     RegistryLockState& s = LockState();
-    if (s.depth == 1 && s.fd >= 0) {
-        platform::UnlockFirstByte(s.fd);
-        ::close(s.fd);
+    if (s.depth == 1) {
+        platform::CloseLockedFile(s.fd);
         s.fd = -1;
     }
     --s.depth;
@@ -66,7 +62,8 @@ std::vector<std::pair<std::string, std::string>> ListWallets() {
     for (const nlohmann::json& entry : registry["wallets"]) {
         if (!entry.is_object()) continue;
         const std::string id = base::StringMember(entry, "id"), name = base::StringMember(entry, "name");
-        if (id.empty()) continue;
+        // Every id becomes a folder name: one that is not a plain name is not listed.
+        if (!IsSafeWalletId(id)) continue;
         wallets.emplace_back(id, name.empty() ? id : name);
     }
     return wallets;
@@ -96,11 +93,17 @@ void MigrateLegacyWallet() {
     const std::string id = NewTimeId();
     const std::string folder = DataFolder() + "/wallets/" + id;
     platform::MakeFolders(folder);
+    // The moved file holds the words: only its owner may read it or list its
+    // folder, as with the wallets Satchel makes.
+    ::chmod(folder.c_str(), 0700);
     const std::string target = folder + "/wallet.json";
-    if (::rename(legacy.c_str(), target.c_str()) != 0) {
+    if (::rename(legacy.c_str(), target.c_str()) == 0) {
+        ::chmod(target.c_str(), 0600);
+    } else {
         std::string content;
         if (platform::ReadWholeFile(legacy, &content) && platform::WriteFileAtomically(target, content, 0600))
             ::unlink(legacy.c_str());
+        WipeString(content);
     }
     registry["wallets"].push_back({{"id", id}, {"name", "Wallet 1"}});
     registry["active"] = id;
