@@ -119,7 +119,7 @@ Json ContactsJson(const std::vector<Contact>& contacts) {
 // Clears what a (re)load fills in.
 void ResetForLoad(WalletState& w) {
     WipeString(w.mnemonic);
-    WipeString(w.receivePrivateKey);
+    w.receivePrivateKey.Reset();
     WipeKeyCaches(w);
     w.hd = false;
     w.backup = false;
@@ -164,17 +164,16 @@ bool LoadSingleKey(WalletState& w, const Json& doc) {
     w.ordOwned = ReadOwned(doc);
     w.contacts = ReadContacts(doc);
     // A key that is not 32 bytes of hex can never sign; refuse it at load.
-    base::Bytes key = base::HexDecode(priv);
-    bool ok = priv.size() == 64 && key.size() == 32;
-    WipeBytes(key);
-    if (ok && pub.empty()) ok = !(pub = PublicKeyFromPrivate(priv)).empty();
+    std::optional<SecretKey> key = SecretKey::FromHex(priv);
+    bool ok = key.has_value();
+    if (ok && pub.empty()) ok = !(pub = PublicKeyFromPrivate(*key)).empty();
     if (ok && address.empty()) ok = !(address = AddressFromPublicKey(pub)).empty();
     if (!ok) {
         WipeString(priv);
         ResetForLoad(w);
         return false;
     }
-    w.receivePrivateKey = priv;
+    w.receivePrivateKey = std::move(*key);
     WipeString(priv);
     w.receivePublicKey = pub;
     w.receiveAddress = address;
@@ -237,7 +236,7 @@ bool SaveWalletFile(const std::string& path, WalletState& wallet) {
         doc["identity"] = wallet.identityAddress;
         doc["address"] = wallet.receiveAddress;
     } else {
-        doc["priv"] = wallet.receivePrivateKey;
+        doc["priv"] = wallet.receivePrivateKey.Hex();
         doc["pub"] = wallet.receivePublicKey;
         doc["address"] = wallet.receiveAddress;
     }
@@ -301,7 +300,6 @@ void UnloadWallet(WalletState& wallet) {
     wallet.expectedBalance = -1;
     wallet.lastPaymentNs = 0;
     wallet.spent.clear();
-    for (PendingChange& p : wallet.pendingChange) WipeString(p.privateKey);
     wallet.pendingChange.clear();
     wallet.lastRecordedSpendTxid.clear();
     wallet.utxoCache.clear();
