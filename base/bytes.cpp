@@ -33,6 +33,16 @@ Bytes HexDecode(std::string_view text) {
     return out;
 }
 
+bool HexDecodeTo(std::string_view text, uint8_t* out, size_t size) {
+    if (text.size() != 2 * size) return false;
+    for (size_t i = 0; i < size; ++i) {
+        const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i] = static_cast<uint8_t>(hi << 4 | lo);
+    }
+    return true;
+}
+
 bool IsHexTxid(std::string_view txid) {
     if (txid.size() != 64) return false;
     for (char c : txid)

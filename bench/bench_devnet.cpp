@@ -28,7 +28,7 @@ constexpr int kAcceptRuns = 5000;
 constexpr int64_t kMinFeePerKb = 50;
 
 struct BenchKey {
-    std::string privateKey;
+    wallet::SecretKey privateKey;
     std::string publicKey;
     base::Hash160 hash{};
 };
@@ -36,7 +36,7 @@ struct BenchKey {
 BenchKey KeyFor(const std::string& label) {
     BenchKey key;
     const base::Hash256 secret = base::Sha256(label);
-    key.privateKey = base::HexEncode(secret.data(), secret.size());
+    key.privateKey = wallet::SecretKey(secret);
     key.publicKey = wallet::PublicKeyFromPrivate(key.privateKey);
     const base::Bytes publicKey = base::HexDecode(key.publicKey);
     key.hash = base::Hash160Of(publicKey.data(), publicKey.size());

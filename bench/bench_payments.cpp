@@ -26,7 +26,6 @@
 #include "wallet/tx_builder.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
-#include "wallet/wipe.h"
 
 namespace {
 
@@ -102,7 +101,6 @@ void BM_GatherAndBuild200Addresses2000Coins(benchmark::State& state) {
         const base::Result<int64_t> fee = wallet::BuildTransaction(coins, outputs, change, entry);
         if (!fee.ok()) Fail(fee.message());
         chosen = coins.size();
-        for (wallet::SpendInput& c : coins) wallet::WipeString(c.privateKey);
     }
     state.counters["offered"] = static_cast<double>(offered);
     state.counters["chosen"] = static_cast<double>(chosen);

@@ -16,7 +16,7 @@ namespace {
 // The published BIP39 test mnemonic.
 constexpr const char* kMnemonic =
     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
-constexpr const char* kKey = "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35";
+constexpr const char* kKeyHex = "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35";
 
 // PBKDF2-HMAC-SHA512 with 2048 rounds: once per loaded wallet.
 void BM_MnemonicSeed(benchmark::State& state) {
@@ -46,20 +46,23 @@ BENCHMARK(BM_DeriveKey)->Unit(benchmark::kMicrosecond);
 
 void BM_SignDigest(benchmark::State& state) {
     const base::Hash256 digest = base::Sha256("benchmark");
-    for (auto _ : state) benchmark::DoNotOptimize(wallet::SignDigest(kKey, digest));
+    const wallet::SecretKey key = *wallet::SecretKey::FromHex(kKeyHex);
+    for (auto _ : state) benchmark::DoNotOptimize(wallet::SignDigest(key, digest));
 }
 BENCHMARK(BM_SignDigest)->Unit(benchmark::kMicrosecond);
 
 void BM_VerifyDigest(benchmark::State& state) {
     const base::Hash256 digest = base::Sha256("benchmark");
-    const base::Bytes der = wallet::SignDigest(kKey, digest);
-    const base::Bytes pub = base::HexDecode(wallet::PublicKeyFromPrivate(kKey));
+    const wallet::SecretKey key = *wallet::SecretKey::FromHex(kKeyHex);
+    const base::Bytes der = wallet::SignDigest(key, digest);
+    const base::Bytes pub = base::HexDecode(wallet::PublicKeyFromPrivate(key));
     for (auto _ : state) benchmark::DoNotOptimize(wallet::VerifyDigest(pub, digest, der));
 }
 BENCHMARK(BM_VerifyDigest)->Unit(benchmark::kMicrosecond);
 
 // 1000 candidate coins of 1000 sats; the payment needs about 940 of them.
-void BM_BuildTransaction1000Coins(benchmark::State& state) {
+// Coins are not copied, so each round builds its own list (outside the timing).
+std::vector<wallet::SpendInput> Candidates() {
     std::vector<wallet::SpendInput> candidates(1000);
     for (size_t i = 0; i < candidates.size(); ++i) {
         std::string txid = std::to_string(1000000 + i);
@@ -67,6 +70,10 @@ void BM_BuildTransaction1000Coins(benchmark::State& state) {
         candidates[i].vout = static_cast<uint32_t>(i);
         candidates[i].value = 1000;
     }
+    return candidates;
+}
+
+void BM_BuildTransaction1000Coins(benchmark::State& state) {
     base::Hash160 to{}, change{};
     to.fill(1);
     change.fill(2);
@@ -74,7 +81,7 @@ void BM_BuildTransaction1000Coins(benchmark::State& state) {
     size_t chosen = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<wallet::SpendInput> coins = candidates;
+        std::vector<wallet::SpendInput> coins = Candidates();
         std::vector<wallet::TxOutput> outputs;
         state.ResumeTiming();
         const base::Result<int64_t> fee = wallet::BuildTransaction(coins, outputs, change, requested);

@@ -16,12 +16,13 @@ namespace relay {
 base::Result<void> EncryptDirectMessage(const std::array<std::string, kMaxMessageParts>& parts,
                                         const std::string& senderHandle, const std::string& recipientHandle,
                                         Json& record) {
-    std::string ownPublic, ownPrivate, error;
-    const bool haveKeys = wallet::pairing::OwnEncryptionKeys(&ownPublic, &ownPrivate, &error);
+    base::Result<wallet::pairing::EncryptionKeyPair> ownKeys = wallet::pairing::OwnEncryptionKeys();
+    if (!ownKeys.ok())
+        return base::Fail(base::ErrorKind::Refused,
+                          ownKeys.message().empty() ? "could not load Satchel encryption keys" : ownKeys.message());
     // Encrypting needs the public half only.
-    wallet::WipeString(ownPrivate);
-    if (!haveKeys)
-        return base::Fail(base::ErrorKind::Refused, error.empty() ? "could not load Satchel encryption keys" : error);
+    const std::string ownPublic = std::move(ownKeys->publicKeyHex);
+    ownKeys->privateKey.Reset();
     wallet::pairing::StoreEncryptionKey(senderHandle, ownPublic, static_cast<int64_t>(std::time(nullptr)));
 
     const std::string recipientKey = wallet::pairing::LookupEncryptionKey(recipientHandle);

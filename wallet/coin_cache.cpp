@@ -12,7 +12,6 @@
 #include "wallet/spent_set.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
-#include "wallet/wipe.h"
 
 namespace wallet {
 
@@ -62,11 +61,8 @@ void DropSpentFromCache(WalletState& wallet) {
 }
 
 void DropSpentPending(WalletState& wallet) {
-    std::erase_if(wallet.pendingChange, [&](PendingChange& change) {
-        if (!IsSpent(wallet, change.utxo.txid, change.utxo.vout)) return false;
-        WipeString(change.privateKey);
-        return true;
-    });
+    std::erase_if(wallet.pendingChange,
+                  [&](const PendingChange& change) { return IsSpent(wallet, change.utxo.txid, change.utxo.vout); });
 }
 
 void RunFetchJobs(std::vector<FetchJob>& jobs, const std::function<void()>& meanwhile) {

@@ -14,7 +14,7 @@ namespace {
 constexpr char kMasterHmacKey[] = "Bitcoin seed";
 
 void Split(const Hash512& i, ExtendedKey& out) {
-    std::copy(i.begin(), i.begin() + 32, out.key.begin());
+    out.key = SecretKey(std::span<const uint8_t, 32>(i.data(), 32));
     std::copy(i.begin() + 32, i.end(), out.chainCode.begin());
 }
 
@@ -34,9 +34,9 @@ void SubtractOrder(std::array<uint8_t, 32>& k) {
 }
 
 // child = (tweak + parent) mod n; fails when tweak >= n or the sum is zero.
-bool AddModOrder(const uint8_t tweak[32], const std::array<uint8_t, 32>& parent, std::array<uint8_t, 32>& child) {
+bool AddModOrder(const uint8_t tweak[32], const SecretKey& parent, SecretKey& child) {
     const secp256k1_context* ctx = Secp256k1Context();
-    std::array<uint8_t, 32> sum = parent;
+    std::array<uint8_t, 32> sum = parent.bytes();
     const auto isZero = [&sum] { return std::all_of(sum.begin(), sum.end(), [](uint8_t b) { return b == 0; }); };
     // Only a master key can be out of range (zero or not below n, a chance
     // under 2^-127); it counts mod n, as it always has.
@@ -48,7 +48,7 @@ bool AddModOrder(const uint8_t tweak[32], const std::array<uint8_t, 32>& parent,
     } else {
         ok = secp256k1_ec_seckey_tweak_add(ctx, sum.data(), tweak) == 1;
     }
-    if (ok) child = sum;
+    if (ok) child = SecretKey(sum);
     OPENSSL_cleanse(sum.data(), sum.size());
     return ok;
 }
@@ -57,8 +57,15 @@ bool AddModOrder(const uint8_t tweak[32], const std::array<uint8_t, 32>& parent,
 
 ExtendedKey::~ExtendedKey() { Wipe(); }
 
+ExtendedKey ExtendedKey::Copy() const {
+    ExtendedKey copy;
+    copy.key = key.Copy();
+    copy.chainCode = chainCode;
+    return copy;
+}
+
 void ExtendedKey::Wipe() {
-    OPENSSL_cleanse(key.data(), key.size());
+    key.Reset();
     OPENSSL_cleanse(chainCode.data(), chainCode.size());
 }
 
@@ -82,10 +89,11 @@ bool DeriveChild(const ExtendedKey& parent, uint32_t index, ExtendedKey& child) 
 }
 
 bool DeriveChild(const ExtendedKey& parent, const PublicKeyBytes& parentPublic, uint32_t index, ExtendedKey& child) {
+    if (parent.key.empty()) return false;
     std::array<uint8_t, 37> data{};
     if (index >= kHardened) {
         data[0] = 0;
-        std::copy(parent.key.begin(), parent.key.end(), data.begin() + 1);
+        std::copy(parent.key.bytes().begin(), parent.key.bytes().end(), data.begin() + 1);
     } else {
         std::copy(parentPublic.begin(), parentPublic.end(), data.begin());
     }
@@ -97,7 +105,7 @@ bool DeriveChild(const ExtendedKey& parent, const PublicKeyBytes& parentPublic, 
     ok = ok && AddModOrder(i.data(), parent.key, next.key);
     if (ok) {
         std::copy(i.begin() + 32, i.end(), next.chainCode.begin());
-        child = next;
+        child = std::move(next);
     }
     OPENSSL_cleanse(i.data(), i.size());
     OPENSSL_cleanse(data.data(), data.size());
@@ -105,10 +113,10 @@ bool DeriveChild(const ExtendedKey& parent, const PublicKeyBytes& parentPublic, 
 }
 
 bool DerivePath(const ExtendedKey& master, std::span<const uint32_t> path, ExtendedKey& out) {
-    ExtendedKey at = master;
+    ExtendedKey at = master.Copy();
     for (const uint32_t index : path)
         if (!DeriveChild(at, index, at)) return false;
-    out = at;
+    out = std::move(at);
     return true;
 }
 

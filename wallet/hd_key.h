@@ -8,17 +8,23 @@
 
 #include "base/hash.h"
 #include "wallet/keys.h"
+#include "wallet/secret_key.h"
 
 namespace wallet {
 
 inline constexpr uint32_t kHardened = 0x80000000;
 
 // A private key and its chain code. Cleared when it goes out of scope, so the
-// intermediate keys of a derivation never linger.
+// intermediate keys of a derivation never linger; moved, not copied.
 struct ExtendedKey {
-    std::array<uint8_t, 32> key{};
+    SecretKey key;
     std::array<uint8_t, 32> chainCode{};
+    ExtendedKey() = default;
+    ExtendedKey(ExtendedKey&&) noexcept = default;
+    ExtendedKey& operator=(ExtendedKey&&) noexcept = default;
     ~ExtendedKey();
+    // A second holder of the same key (the derivation of the empty path).
+    ExtendedKey Copy() const;
     void Wipe();
 };
 

@@ -39,15 +39,6 @@ bool ParsePublicKey(const base::Bytes& key, secp256k1_pubkey& point) {
            secp256k1_ec_pubkey_parse(Secp256k1Context(), &point, key.data(), key.size()) == 1;
 }
 
-// The 32-byte private key of hex text; false unless it is exactly 64 digits.
-bool DecodePrivateKey(const std::string& hex, Secret<32>& key) {
-    base::Bytes bytes = base::HexDecode(hex);
-    const bool ok = bytes.size() == key.bytes.size();
-    if (ok) std::copy(bytes.begin(), bytes.end(), key.bytes.begin());
-    OPENSSL_cleanse(bytes.data(), bytes.size());
-    return ok;
-}
-
 // One DER INTEGER of a 32-byte unsigned big-endian number: no leading zero
 // bytes but one before a set high bit, and a single 00 for zero.
 void AppendDerInteger(const std::array<uint8_t, 32>& number, base::Bytes& out) {
@@ -74,10 +65,9 @@ std::optional<PublicKeyBytes> PublicKeyOf(const uint8_t privateKey[32]) {
     return Serialize(point);
 }
 
-std::string PublicKeyFromPrivate(const std::string& privateKeyHex) {
-    Secret<32> key;
+std::string PublicKeyFromPrivate(const SecretKey& privateKey) {
     std::optional<PublicKeyBytes> pub;
-    if (DecodePrivateKey(privateKeyHex, key)) pub = PublicKeyOf(key.bytes.data());
+    if (!privateKey.empty()) pub = PublicKeyOf(privateKey.data());
     return pub ? base::HexEncode(pub->data(), pub->size()) : std::string();
 }
 
@@ -102,8 +92,8 @@ std::string AddressFromPublicKey(const std::string& publicKeyHex) {
     return EncodeAddress(kMainNetP2pkh, base::Hash160Of(pub.data(), pub.size()));
 }
 
-std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const base::Hash256& digest) {
-    const std::optional<RecoverableSignature> sig = SignDigestRecoverable(privateKeyHex, digest);
+std::optional<RawSignature> SignDigestRaw(const SecretKey& privateKey, const base::Hash256& digest) {
+    const std::optional<RecoverableSignature> sig = SignDigestRecoverable(privateKey, digest);
     if (!sig) return std::nullopt;
     return sig->signature;
 }
@@ -112,15 +102,13 @@ std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, cons
 // same digest differ, and a weak random source alone cannot leak the key.
 // libsecp256k1 gives s in the lower half of the group order and the recovery
 // id that matches it.
-std::optional<RecoverableSignature> SignDigestRecoverable(const std::string& privateKeyHex,
-                                                          const base::Hash256& digest) {
-    Secret<32> key, entropy;
-    if (!DecodePrivateKey(privateKeyHex, key) ||
-        RAND_priv_bytes(entropy.bytes.data(), static_cast<int>(entropy.bytes.size())) != 1)
+std::optional<RecoverableSignature> SignDigestRecoverable(const SecretKey& privateKey, const base::Hash256& digest) {
+    Secret<32> entropy;
+    if (privateKey.empty() || RAND_priv_bytes(entropy.bytes.data(), static_cast<int>(entropy.bytes.size())) != 1)
         return std::nullopt;
     const secp256k1_context* ctx = Secp256k1Context();
     secp256k1_ecdsa_recoverable_signature sig;
-    if (secp256k1_ecdsa_sign_recoverable(ctx, &sig, digest.data(), key.bytes.data(), secp256k1_nonce_function_rfc6979,
+    if (secp256k1_ecdsa_sign_recoverable(ctx, &sig, digest.data(), privateKey.data(), secp256k1_nonce_function_rfc6979,
                                          entropy.bytes.data()) != 1)
         return std::nullopt;
     std::array<uint8_t, 64> compact{};
@@ -139,8 +127,8 @@ base::Bytes EncodeDerSignature(const RawSignature& signature) {
     return out;
 }
 
-base::Bytes SignDigest(const std::string& privateKeyHex, const base::Hash256& digest) {
-    const std::optional<RawSignature> sig = SignDigestRaw(privateKeyHex, digest);
+base::Bytes SignDigest(const SecretKey& privateKey, const base::Hash256& digest) {
+    const std::optional<RawSignature> sig = SignDigestRaw(privateKey, digest);
     return sig ? EncodeDerSignature(*sig) : base::Bytes();
 }
 

@@ -1,7 +1,7 @@
 // secp256k1 keys of the wallet on libsecp256k1: public keys and P2PKH
 // addresses from private keys, ECDSA signatures with low S, public-key
 // recovery from a signature, and the shared point of two keys.
-// Keys travel as hex text: 64 digits private, 66 digits compressed public.
+// Private keys travel as SecretKey, public keys as 66 hex digits (compressed).
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "wallet/secret_key.h"
 
 namespace wallet {
 
@@ -21,9 +22,9 @@ struct RawSignature {
     std::array<uint8_t, 32> s{};
 };
 
-// The compressed public key of a private key; empty when the hex is not 32
-// bytes or the key is not a valid scalar (zero or not below the group order).
-std::string PublicKeyFromPrivate(const std::string& privateKeyHex);
+// The compressed public key of a private key as hex; empty for an empty key
+// or one that is not a valid scalar (zero or not below the group order).
+std::string PublicKeyFromPrivate(const SecretKey& privateKey);
 std::optional<PublicKeyBytes> PublicKeyOf(const uint8_t privateKey[32]);
 
 // The compressed form of a 33- or 65-byte SEC1 key that lies on the curve.
@@ -39,16 +40,15 @@ std::string AddressFromPublicKey(const std::string& publicKeyHex);
 
 // Signs a 32-byte digest (random nonce); s is always in the lower half of the
 // group order. Nothing on a bad key or a library failure.
-std::optional<RawSignature> SignDigestRaw(const std::string& privateKeyHex, const base::Hash256& digest);
+std::optional<RawSignature> SignDigestRaw(const SecretKey& privateKey, const base::Hash256& digest);
 // The same with the recovery id (see RecoverPublicKey) that gives the signer.
 struct RecoverableSignature {
     RawSignature signature;
     int recoveryId = 0;
 };
-std::optional<RecoverableSignature> SignDigestRecoverable(const std::string& privateKeyHex,
-                                                          const base::Hash256& digest);
+std::optional<RecoverableSignature> SignDigestRecoverable(const SecretKey& privateKey, const base::Hash256& digest);
 // The same as DER (SEQUENCE of INTEGER r, INTEGER s); empty on failure.
-base::Bytes SignDigest(const std::string& privateKeyHex, const base::Hash256& digest);
+base::Bytes SignDigest(const SecretKey& privateKey, const base::Hash256& digest);
 base::Bytes EncodeDerSignature(const RawSignature& signature);
 
 // Checks a strict DER signature over a digest against a compressed public

@@ -31,10 +31,10 @@ std::optional<base::Hash256> MessageDigest(const std::string& message) {
     return base::Sha256d(buffer.data(), buffer.size());
 }
 
-std::string MessageSign(const std::string& privateKeyHex, const std::string& message) {
+std::string MessageSign(const SecretKey& privateKey, const std::string& message) {
     const std::optional<base::Hash256> digest = MessageDigest(message);
     if (!digest) return {};
-    const std::optional<RecoverableSignature> sig = SignDigestRecoverable(privateKeyHex, *digest);
+    const std::optional<RecoverableSignature> sig = SignDigestRecoverable(privateKey, *digest);
     if (!sig) return {};
     base::Bytes compact{static_cast<uint8_t>(kCompressedHeader + sig->recoveryId)};
     compact.insert(compact.end(), sig->signature.r.begin(), sig->signature.r.end());

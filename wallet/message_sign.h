@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "wallet/secret_key.h"
 
 namespace wallet {
 
@@ -19,7 +20,7 @@ inline constexpr size_t kMaxSignedMessageSize = 65535;
 std::optional<base::Hash256> MessageDigest(const std::string& message);
 
 // The base64 compact signature of `message`; empty on any failure.
-std::string MessageSign(const std::string& privateKeyHex, const std::string& message);
+std::string MessageSign(const SecretKey& privateKey, const std::string& message);
 
 // Standard base64 with "=" padding, and its strict reverse (empty on bad text).
 std::string Base64Encode(const base::Bytes& bytes);

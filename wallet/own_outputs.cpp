@@ -72,11 +72,12 @@ void RecordSpend(WalletState& wallet, const std::vector<SpendInput>& inputs, con
         PendingChange change;
         change.utxo = {txid, index, output.amount};
         change.ownerHash = *owner;
-        change.privateKey = wallet.receivePrivateKey;
+        // The change keeps the key that will spend it (a second holder of it).
+        change.privateKey = wallet.receivePrivateKey.Copy();
         change.publicKey = wallet.receivePublicKey;
         for (const SpendInput& input : inputs) {
             if (input.ownerHash != *owner || input.privateKey.empty()) continue;
-            change.privateKey = input.privateKey;
+            change.privateKey = input.privateKey.Copy();
             change.publicKey = input.publicKey;
             break;
         }
@@ -130,7 +131,8 @@ size_t LearnOwnOutputs(WalletState& wallet, const std::string& txid) {
         if (IsSpent(wallet, txid, out.index) || IsPending(wallet, txid, out.index)) continue;
         const std::optional<base::Hash160> owner = DecodeAddress(out.address);
         if (!owner) continue;
-        wallet.pendingChange.push_back({{txid, out.index, out.amount}, *owner, key.privateKey, key.publicKey});
+        wallet.pendingChange.push_back(
+            {{txid, out.index, out.amount}, *owner, std::move(key.privateKey), std::move(key.publicKey)});
         ++added;
     }
     return added;

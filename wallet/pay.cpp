@@ -18,7 +18,6 @@
 #include "wallet/tx_builder.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
-#include "wallet/wipe.h"
 
 namespace wallet {
 namespace {
@@ -38,14 +37,6 @@ struct Pass {
     std::vector<TxOutput> outputs;
     std::string txid;
     int64_t paid = 0;  // what leaves the wallet: the requested outputs and the fee
-
-    Pass() = default;
-    Pass(Pass&&) = default;
-    Pass& operator=(Pass&&) = default;  // callers wipe the keys being replaced first
-    ~Pass() { WipeKeys(); }
-    void WipeKeys() {
-        for (SpendInput& input : inputs) WipeString(input.privateKey);
-    }
 };
 
 int64_t Total(const std::vector<TxOutput>& outputs) {
@@ -151,7 +142,6 @@ PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<T
         } else {
             return NotPaid(PaymentStatus::Failed, sent.detail);
         }
-        previous.WipeKeys();
         previous = std::move(pass);
         pass.inputs.clear();
     }

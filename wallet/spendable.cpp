@@ -9,7 +9,6 @@
 #include "wallet/pairing/listing_reserves.h"
 #include "wallet/spent_set.h"
 #include "wallet/wallet_keys.h"
-#include "wallet/wipe.h"
 
 namespace wallet {
 namespace {
@@ -32,7 +31,7 @@ struct Gathering {
 
     // Adds the coin unless a rule holds it back; true when added.
     bool Offer(const Utxo& utxo, const std::string& ownerAddress, const base::Hash160& ownerHash,
-               const std::string& privateKey, const std::string& publicKey) {
+               const SecretKey& privateKey, const std::string& publicKey) {
         if (!base::IsHexTxid(utxo.txid) || IsSpent(wallet, utxo.txid, utxo.vout)) return false;
         if (IsPossibleInscription(wallet, utxo.txid, utxo.vout, utxo.value, ownerAddress, now)) return false;
         if (pairing::IsListedCoin(utxo.txid, utxo.vout) || pairing::IsOfferedCoin(utxo.txid, utxo.vout)) return false;
@@ -42,24 +41,22 @@ struct Gathering {
         coin.txid = utxo.txid;
         coin.vout = utxo.vout;
         coin.value = utxo.value;
-        coin.privateKey = privateKey;
+        coin.privateKey = privateKey.Copy();  // each coin of an address carries its key
         coin.publicKey = publicKey;
         coin.ownerHash = ownerHash;
         coins.push_back(std::move(coin));
         return true;
     }
 
-    void OfferAddress(const std::string& address, const std::string& privateKey, const std::string& publicKey) {
+    void OfferAddress(const std::string& address, const SecretKey& privateKey, const std::string& publicKey) {
         const UtxoCacheEntry* entry = FindCacheEntry(wallet, address);
         const std::optional<base::Hash160> owner = DecodeAddress(address);
         if (!entry || !entry->fetched || !owner) return;
         for (const Utxo& utxo : entry->utxos) {
             if (!Offer(utxo, address, *owner, privateKey, publicKey)) continue;
             // The cache carries this coin now; its pending entry is no longer needed.
-            std::erase_if(wallet.pendingChange, [&](PendingChange& change) {
-                if (!SameOutpoint(change.utxo.txid, change.utxo.vout, utxo.txid, utxo.vout)) return false;
-                WipeString(change.privateKey);
-                return true;
+            std::erase_if(wallet.pendingChange, [&](const PendingChange& change) {
+                return SameOutpoint(change.utxo.txid, change.utxo.vout, utxo.txid, utxo.vout);
             });
         }
     }

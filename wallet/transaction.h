@@ -11,6 +11,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "wallet/secret_key.h"
 
 namespace wallet {
 
@@ -25,7 +26,7 @@ struct SpendInput {
     int64_t value = 0;
     base::Bytes unlockingScript;  // empty until signed
     base::Bytes lockingScript;    // the funding output's script when known
-    std::string privateKey;       // 64 hex digits; empty: the wallet's current receive key
+    SecretKey privateKey;         // empty: the wallet's current receive key
     std::string publicKey;        // 66 hex digits; empty: the wallet's current receive key
     base::Hash160 ownerHash{};    // HASH160 of the owning address; used when lockingScript is empty
 };

@@ -8,7 +8,6 @@
 #include "base/result.h"
 #include "wallet/keys.h"
 #include "wallet/script.h"
-#include "wallet/wipe.h"
 
 namespace wallet {
 namespace {
@@ -63,8 +62,6 @@ base::Result<int64_t> BuildTransaction(std::vector<SpendInput>& coins, std::vect
             if (covered()) break;
         }
     }
-    // Coins left out carry key texts too; they are wiped before they go.
-    for (SpendInput& coin : coins) WipeString(coin.privateKey);
     coins = std::move(selection);
 
     const size_t size1 = EstimatedSize(coins, outputs);
@@ -89,20 +86,17 @@ base::Result<int64_t> BuildTransaction(std::vector<SpendInput>& coins, std::vect
 }
 
 bool SignInput(std::vector<SpendInput>& inputs, size_t index, const std::vector<TxOutput>& outputs,
-               const base::Hash160& scriptHash, const std::string& privateKeyHex, const std::string& publicKeyHex) {
+               const base::Hash160& scriptHash, const SecretKey& privateKey, const std::string& publicKeyHex) {
     if (index >= inputs.size()) return false;
-    base::Bytes key = base::HexDecode(privateKeyHex);
-    const bool keyOk = key.size() == 32;
-    WipeBytes(key);
     const base::Bytes publicKey = base::HexDecode(publicKeyHex);
-    if (!keyOk || publicKey.size() != 33) return false;
+    if (privateKey.empty() || publicKey.size() != 33) return false;
     const std::optional<ParsedTransaction> tx = ToParsedTransaction(inputs, outputs);
     if (!tx) return false;
 
     SpendInput& input = inputs[index];
     const base::Bytes scriptCode = input.lockingScript.empty() ? P2pkhLockingScript(scriptHash) : input.lockingScript;
     const base::Hash256 digest = ForkIdSignatureHash(*tx, index, scriptCode, input.value, kSighashAllForkId);
-    base::Bytes signature = SignDigest(privateKeyHex, digest);
+    base::Bytes signature = SignDigest(privateKey, digest);
     if (signature.empty()) return false;
     signature.push_back(static_cast<uint8_t>(kSighashAllForkId));
     input.unlockingScript = P2pkhUnlockingScript(signature, publicKey);

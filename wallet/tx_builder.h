@@ -8,6 +8,7 @@
 
 #include "base/hash.h"
 #include "base/result.h"
+#include "wallet/secret_key.h"
 #include "wallet/transaction.h"
 
 namespace wallet {
@@ -30,8 +31,9 @@ size_t EstimatedSize(const std::vector<SpendInput>& inputs, const std::vector<Tx
 // Signs input `index` under SIGHASH_ALL|FORKID and writes its unlocking script
 // (signature + 41, then the public key). The script code is the input's
 // locking script, or the P2PKH script of `scriptHash` when that is unknown.
-// Fails on a key that is not 32 bytes (public: 33) of hex or a failed signature.
+// Fails on an empty private key, a public key that is not 33 bytes of hex or
+// a failed signature.
 bool SignInput(std::vector<SpendInput>& inputs, size_t index, const std::vector<TxOutput>& outputs,
-               const base::Hash160& scriptHash, const std::string& privateKeyHex, const std::string& publicKeyHex);
+               const base::Hash160& scriptHash, const SecretKey& privateKey, const std::string& publicKeyHex);
 
 }  // namespace wallet

@@ -150,7 +150,7 @@ Json ContactsJson(const std::vector<Contact>& contacts) {
 // Clears what a (re)load fills in.
 void ResetForLoad(WalletState& w) {
     WipeString(w.mnemonic);
-    WipeString(w.receivePrivateKey);
+    w.receivePrivateKey.Reset();
     WipeKeyCaches(w);
     w.hd = false;
     w.backup = false;
@@ -202,17 +202,16 @@ base::Result<void> LoadSingleKey(WalletState& w, const Json& doc) {
     w.ordOwned = ReadOwned(doc);
     w.contacts = ReadContacts(doc);
     // A key that is not 32 bytes of hex can never sign; refuse it at load.
-    base::Bytes key = base::HexDecode(priv);
-    bool ok = priv.size() == 64 && key.size() == 32;
-    WipeBytes(key);
-    if (ok && pub.empty()) ok = !(pub = PublicKeyFromPrivate(priv)).empty();
+    std::optional<SecretKey> key = SecretKey::FromHex(priv);
+    bool ok = key.has_value();
+    if (ok && pub.empty()) ok = !(pub = PublicKeyFromPrivate(*key)).empty();
     if (ok && address.empty()) ok = !(address = AddressFromPublicKey(pub)).empty();
     if (!ok) {
         WipeString(priv);
         ResetForLoad(w);
         return Damaged("it holds neither valid words nor a valid private key");
     }
-    w.receivePrivateKey = priv;
+    w.receivePrivateKey = std::move(*key);
     WipeString(priv);
     w.receivePublicKey = pub;
     w.receiveAddress = address;
@@ -271,7 +270,7 @@ void WriteWalletMembers(const WalletState& wallet, Json& doc) {
         doc["identity"] = wallet.identityAddress;
         doc["address"] = wallet.receiveAddress;
     } else {
-        doc["priv"] = wallet.receivePrivateKey;
+        doc["priv"] = wallet.receivePrivateKey.Hex();
         doc["pub"] = wallet.receivePublicKey;
         doc["address"] = wallet.receiveAddress;
     }
@@ -394,7 +393,6 @@ void UnloadWallet(WalletState& wallet) {
     wallet.expectedBalance = -1;
     wallet.lastPaymentNs = 0;
     wallet.spent.clear();
-    for (PendingChange& p : wallet.pendingChange) WipeString(p.privateKey);
     wallet.pendingChange.clear();
     wallet.lastRecordedSpendTxid.clear();
     wallet.utxoCache.clear();

@@ -7,7 +7,6 @@
 #include "wallet/base58.h"
 #include "wallet/keys.h"
 #include "wallet/mnemonic.h"
-#include "wallet/wipe.h"
 
 namespace wallet {
 namespace {
@@ -61,10 +60,8 @@ std::string PathText(const KeyPath& path) {
     return text;
 }
 
-DerivedKey::~DerivedKey() { WipeString(privateKey); }
-
 bool DeriveKey(WalletState& wallet, const KeyPath& path, DerivedKey& out) {
-    WipeString(out.privateKey);
+    out.privateKey.Reset();
     out.publicKey.clear();
     out.address.clear();
     if (wallet.mnemonic.empty() || !EnsureMaster(wallet)) return false;
@@ -79,7 +76,7 @@ bool DeriveKey(WalletState& wallet, const KeyPath& path, DerivedKey& out) {
         out.publicKey.clear();
         return false;
     }
-    out.privateKey = base::HexEncode(key.key.data(), key.key.size());
+    out.privateKey = std::move(key.key);
     return true;
 }
 
@@ -89,8 +86,7 @@ bool RefreshDerivedKeys(WalletState& wallet) {
 
     DerivedKey receive, identity, ordinals;
     const bool receiveOk = DeriveKey(wallet, ReceivePath(wallet.show), receive);
-    WipeString(wallet.receivePrivateKey);
-    wallet.receivePrivateKey = receive.privateKey;
+    wallet.receivePrivateKey = std::move(receive.privateKey);
     wallet.receivePublicKey = receive.publicKey;
     wallet.receiveAddress = receive.address;
 
@@ -106,13 +102,13 @@ bool RefreshDerivedKeys(WalletState& wallet) {
 }
 
 bool FindKeyForAddress(WalletState& wallet, const std::string& address, DerivedKey& out) {
-    WipeString(out.privateKey);
+    out.privateKey.Reset();
     out.publicKey.clear();
     out.address.clear();
     if (!DecodeAddress(address)) return false;
     if (!wallet.hd) {
         if (address != wallet.receiveAddress || wallet.receivePrivateKey.empty()) return false;
-        out.privateKey = wallet.receivePrivateKey;
+        out.privateKey = wallet.receivePrivateKey.Copy();  // the one key, lent to the caller
         out.publicKey = wallet.receivePublicKey;
         out.address = wallet.receiveAddress;
         return true;
@@ -122,12 +118,12 @@ bool FindKeyForAddress(WalletState& wallet, const std::string& address, DerivedK
         if (receive[i] != address) continue;
         DerivedKey key;
         if (!DeriveKey(wallet, ReceivePath(i), key)) return false;
-        out = key;
+        out = std::move(key);
         return true;
     }
     DerivedKey identity;
     if (DeriveKey(wallet, IdentityPath(), identity) && identity.address == address) {
-        out = identity;
+        out = std::move(identity);
         return true;
     }
     return false;

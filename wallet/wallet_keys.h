@@ -24,10 +24,10 @@ KeyPath OrdinalsPath(uint32_t index);  // m/44'/236'/5'/0/index
 // "m/44'/236'/1'/0/0"
 std::string PathText(const KeyPath& path);
 
-// A derived key as hex texts; the private key text is wiped when it goes.
+// A derived key: the private key, and the public key and address as text.
 struct DerivedKey {
-    std::string privateKey, publicKey, address;
-    ~DerivedKey();
+    SecretKey privateKey;
+    std::string publicKey, address;
 };
 
 // Derives the key of `path` from the wallet's mnemonic (seed and master are

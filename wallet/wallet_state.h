@@ -14,6 +14,7 @@
 #include "wallet/hash.h"
 #include "wallet/hd_key.h"
 #include "wallet/keys.h"
+#include "wallet/secret_key.h"
 
 namespace wallet {
 
@@ -49,7 +50,8 @@ struct UtxoCacheEntry {
 struct PendingChange {
     Utxo utxo;
     base::Hash160 ownerHash{};
-    std::string privateKey, publicKey;
+    SecretKey privateKey;  // empty: the wallet's current receive key
+    std::string publicKey;
 };
 
 // The outpoints of one address that hold inscriptions, as the ordinals
@@ -79,7 +81,7 @@ struct WalletState {
     std::vector<Contact> contacts;
 
     // Derived (or, for a single-key wallet, read from the file).
-    std::string receivePrivateKey;  // secret
+    SecretKey receivePrivateKey;
     std::string receivePublicKey, receiveAddress;
     std::string identityPublicKey, identityAddress;
     std::string ordinalsAddress;

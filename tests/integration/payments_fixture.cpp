@@ -186,7 +186,7 @@ devnet_test::TestKey PaymentsTest::WalletKey(uint32_t receiveIndex) {
     EXPECT_TRUE(wallet::DeriveKey(wallet, wallet::ReceivePath(receiveIndex), key));
     wallet::WipeKeyCaches(wallet);
     devnet_test::TestKey test;
-    test.privateKey = key.privateKey;
+    test.privateKey = std::move(key.privateKey);
     test.publicKey = key.publicKey;
     test.address = key.address;
     test.hash = *wallet::DecodeAddress(key.address);

@@ -14,7 +14,7 @@ namespace devnet_test {
 TestKey KeyFor(const std::string& label) {
     TestKey key;
     const base::Hash256 secret = base::Sha256(label);
-    key.privateKey = base::HexEncode(secret.data(), secret.size());
+    key.privateKey = wallet::SecretKey(secret);
     key.publicKey = wallet::PublicKeyFromPrivate(key.privateKey);
     key.address = wallet::AddressFromPublicKey(key.publicKey);
     key.hash = *wallet::DecodeAddress(key.address);
@@ -31,7 +31,7 @@ base::Bytes SignedTransaction(const TestKey& key, const std::vector<CoinRef>& co
         input.value = coin.value;
         input.lockingScript = wallet::P2pkhLockingScript(key.hash);
         input.ownerHash = key.hash;
-        inputs.push_back(input);
+        inputs.push_back(std::move(input));
     }
     for (size_t i = 0; i < inputs.size(); ++i) {
         if (!wallet::SignInput(inputs, i, outputs, key.hash, key.privateKey, key.publicKey)) return {};

@@ -7,12 +7,13 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "wallet/secret_key.h"
 #include "wallet/transaction.h"
 
 namespace devnet_test {
 
 struct TestKey {
-    std::string privateKey;  // SHA-256 of the label, in hex
+    wallet::SecretKey privateKey;  // SHA-256 of the label
     std::string publicKey;
     std::string address;
     base::Hash160 hash{};

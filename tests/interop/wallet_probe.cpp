@@ -71,7 +71,7 @@ int Pay(wallet::WalletState& wallet, const Json& request) {
         in.value = c["value"];
         wallet::DerivedKey key;
         if (!wallet::DeriveKey(wallet, OwnerPath(c["owner"]), key)) return Fail("derivation failed");
-        in.privateKey = key.privateKey;
+        in.privateKey = std::move(key.privateKey);
         in.publicKey = key.publicKey;
         in.ownerHash = *wallet::DecodeAddress(key.address);
         if (c.value("with_locking_script", false)) in.lockingScript = wallet::P2pkhLockingScript(in.ownerHash);
@@ -104,7 +104,6 @@ int Pay(wallet::WalletState& wallet, const Json& request) {
                                      {"value", in.value},
                                      {"owner", ownerOf[in.txid + ":" + std::to_string(in.vout)]}});
     }
-    for (wallet::SpendInput& in : coins) wallet::WipeString(in.privateKey);
     std::printf("%s\n", out.dump().c_str());
     return 0;
 }

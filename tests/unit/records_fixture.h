@@ -29,14 +29,14 @@ namespace records_test {
 using Json = nlohmann::json;
 
 struct Writer {
-    std::string privateKey;  // SHA-256 of the label
+    wallet::SecretKey privateKey;  // SHA-256 of the label
     std::string publicKey;
 };
 
 inline Writer WriterFor(const std::string& label) {
     const base::Hash256 secret = base::Sha256(label);
     Writer w;
-    w.privateKey = base::HexEncode(secret.data(), secret.size());
+    w.privateKey = wallet::SecretKey(secret);
     w.publicKey = wallet::PublicKeyFromPrivate(w.privateKey);
     return w;
 }

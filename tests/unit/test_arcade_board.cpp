@@ -62,7 +62,7 @@ protected:
         return Signed(KeyOf(row.writer), r);
     }
     Writer KeyOf(const std::string& name) {
-        const Writer w = WriterFor("board writer " + name);
+        Writer w = WriterFor("board writer " + name);
         Publish(name, w.publicKey);
         return w;
     }

@@ -16,10 +16,7 @@ namespace {
 
 constexpr char kOrder[] = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141";
 
-std::string PrivateKeyFor(const std::string& label) {
-    const base::Hash256 secret = base::Sha256(label);
-    return base::HexEncode(secret.data(), secret.size());
-}
+wallet::SecretKey PrivateKeyFor(const std::string& label) { return wallet::SecretKey(base::Sha256(label)); }
 
 // The same signature with s replaced by n - s: equally valid, but malleated.
 wallet::RawSignature WithHighS(wallet::RawSignature signature) {
@@ -44,7 +41,7 @@ TEST(DevnetSignature, SeededOperatorKeyComesFromTheOperatorSecret) {
 }
 
 TEST(DevnetSignature, InputSignaturesMustBeCanonical) {
-    const std::string privateKey = PrivateKeyFor("devnet unit signer");
+    const wallet::SecretKey privateKey = PrivateKeyFor("devnet unit signer");
     const base::Bytes publicKey = base::HexDecode(wallet::PublicKeyFromPrivate(privateKey));
     const base::Hash256 digest = base::Sha256("a transaction's signature hash");
     const wallet::RawSignature low = *wallet::SignDigestRaw(privateKey, digest);
@@ -75,7 +72,7 @@ TEST(DevnetSignature, InputSignaturesMustBeCanonical) {
 }
 
 TEST(DevnetSignature, SignedMessagesVerifyInEveryAcceptedForm) {
-    const std::string privateKey = PrivateKeyFor("devnet unit claimant");
+    const wallet::SecretKey privateKey = PrivateKeyFor("devnet unit claimant");
     const base::Bytes publicKey = base::HexDecode(wallet::PublicKeyFromPrivate(privateKey));
     const std::string message = "QX-PAYMAIL-CLAIM|alice|key|address||1767225600";
 

@@ -73,19 +73,21 @@ TEST_F(IdentityTest, SignsWithTheIdentityKey) {
 }
 
 TEST_F(IdentityTest, OwnEncryptionKeysNeedAnAliasAndArePublished) {
-    std::string pub, priv, error;
     Connect(HdWallet());
-    EXPECT_FALSE(OwnEncryptionKeys(&pub, &priv, &error));
-    EXPECT_EQ(error, "Connect Satchel");
+    base::Result<EncryptionKeyPair> keys = OwnEncryptionKeys();
+    EXPECT_FALSE(keys.ok());
+    EXPECT_EQ(keys.message(), "Connect Satchel");
 
     {
         std::lock_guard<std::mutex> lock(WalletMutex());
         UnloadWallet(ProcessWallet());
     }
     AddWallet("w1", HdWallet("Ann"));  // the same wallet with an alias now
-    ASSERT_TRUE(OwnEncryptionKeys(&pub, &priv, &error)) << error;
+    keys = OwnEncryptionKeys();
+    ASSERT_TRUE(keys.ok()) << keys.message();
+    const std::string& pub = keys->publicKeyHex;
     EXPECT_EQ(pub, "0343bdc4700d96c8084bff1ac971ecfd505e2c606e56b158e92b232a2af92b56ad");
-    EXPECT_EQ(PublicKeyFromPrivate(priv), pub);
+    EXPECT_EQ(PublicKeyFromPrivate(keys->privateKey), pub);
     EXPECT_EQ(LookupEncryptionKey("@ANN "), pub);
 }
 

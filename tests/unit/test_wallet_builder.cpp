@@ -36,6 +36,17 @@ SpendInput Coin(int n, int64_t value) {
     return c;
 }
 
+// The coins as a list; a coin carries a key, so each one is moved in.
+template <class... Coin>
+std::vector<SpendInput> Coins(Coin&&... coin) {
+    std::vector<SpendInput> coins;
+    (coins.push_back(std::move(coin)), ...);
+    return coins;
+}
+
+// The key of a fixture's hex; empty for text that is not 64 hex digits.
+SecretKey Key(const std::string& hex) { return SecretKey::FromHex(hex).value_or(SecretKey()); }
+
 std::vector<TxOutput> Pay(std::initializer_list<int64_t> amounts) {
     std::vector<TxOutput> out;
     uint8_t fill = 0x11;
@@ -46,7 +57,7 @@ std::vector<TxOutput> Pay(std::initializer_list<int64_t> amounts) {
 const base::Hash160 kChange = Filled(0xcc);
 
 TEST(BuildTransaction, PaysTwoOutputsWithChangeAtOneSatoshiPerByte) {
-    std::vector<SpendInput> coins = {Coin(1, 10000)};
+    std::vector<SpendInput> coins = Coins(Coin(1, 10000));
     std::vector<TxOutput> outputs;
     const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({2000, 3000}));
     ASSERT_TRUE(fee.ok()) << fee.message();
@@ -74,7 +85,7 @@ TEST(BuildTransaction, ChangeFollowsTheFeeOfTheTransactionThatCarriesIt) {
         {t + kNoChangeSize - 1, false, kNoChangeSize, -1, "one short"},
     };
     for (const auto& c : cases) {
-        std::vector<SpendInput> coins = {Coin(1, c.coin)};
+        std::vector<SpendInput> coins = Coins(Coin(1, c.coin));
         std::vector<TxOutput> outputs;
         const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({t}));
         EXPECT_EQ(fee.ok(), c.ok) << c.why;
@@ -93,7 +104,7 @@ TEST(BuildTransaction, ChangeFollowsTheFeeOfTheTransactionThatCarriesIt) {
 }
 
 TEST(BuildTransaction, TakesCoinsFirstFitAndSkipsBadTxids) {
-    std::vector<SpendInput> coins = {Coin(1, 400), Coin(2, 300), Coin(3, 1000000), Coin(4, 5000000)};
+    std::vector<SpendInput> coins = Coins(Coin(1, 400), Coin(2, 300), Coin(3, 1000000), Coin(4, 5000000));
     coins[1].txid.pop_back();    // 63 characters
     coins[2].txid.back() = 'x';  // not hex, although the largest coin
     std::vector<TxOutput> outputs;
@@ -104,14 +115,14 @@ TEST(BuildTransaction, TakesCoinsFirstFitAndSkipsBadTxids) {
     EXPECT_EQ(coins[1].vout, 4u);
 
     // Selection stops at the first coin that covers, though a later one is larger.
-    coins = {Coin(1, 600), Coin(2, 9000), Coin(3, 90000)};
+    coins = Coins(Coin(1, 600), Coin(2, 9000), Coin(3, 90000));
     ASSERT_TRUE(BuildTransaction(coins, outputs, kChange, Pay({500})).ok());
     ASSERT_EQ(coins.size(), 2u);
     EXPECT_EQ(coins[1].vout, 2u);
 }
 
 TEST(BuildTransaction, RefusesPaymentsThatCannotBeMade) {
-    std::vector<SpendInput> coins = {Coin(1, 100000)};
+    std::vector<SpendInput> coins = Coins(Coin(1, 100000));
     std::vector<TxOutput> outputs;
     EXPECT_EQ(BuildTransaction(coins, outputs, kChange, {}).message(), "nothing to pay.");
     EXPECT_EQ(BuildTransaction(coins, outputs, kChange, Pay({-1})).message(), "invalid inscription output.");
@@ -126,7 +137,7 @@ TEST(BuildTransaction, RefusesPaymentsThatCannotBeMade) {
     EXPECT_EQ(empty.message(), "insufficient funds. Need 45 sats, you have 0 in your Satchel wallet.");
 
     // A zero-value data output with a payment beside it is fine.
-    coins = {Coin(1, 100000)};
+    coins = Coins(Coin(1, 100000));
     ASSERT_TRUE(BuildTransaction(coins, outputs, kChange,
                                  {{1, P2pkhLockingScript(Filled(1))}, {0, DataOutputScript(base::Bytes(80, 'r'))}})
                     .ok());
@@ -167,12 +178,12 @@ TEST(SignInput, SignaturesVerifyUnderTheForkIdDigest) {
     std::vector<SpendInput> coins;
     for (int i = 0; i < 3; ++i) {
         SpendInput c = Coin(i + 1, 600 + i);
-        c.privateKey = keys[i];
-        c.publicKey = PublicKeyFromPrivate(keys[i]);
+        c.privateKey = *SecretKey::FromHex(keys[i]);
+        c.publicKey = PublicKeyFromPrivate(c.privateKey);
         const base::Bytes pub = base::HexDecode(c.publicKey);
         c.ownerHash = base::Hash160Of(pub.data(), pub.size());
         if (i == 1) c.lockingScript = P2pkhLockingScript(c.ownerHash);  // known script: used as script code
-        coins.push_back(c);
+        coins.push_back(std::move(c));
     }
     std::vector<TxOutput> outputs;
     ASSERT_TRUE(BuildTransaction(coins, outputs, kChange, Pay({1200})).ok());
@@ -207,16 +218,16 @@ TEST(SignInput, SignaturesVerifyUnderTheForkIdDigest) {
 }
 
 TEST(SignInput, FailsOnBadKeysOrIndex) {
-    std::vector<SpendInput> coins = {Coin(1, 5000)};
+    std::vector<SpendInput> coins = Coins(Coin(1, 5000));
     const std::vector<TxOutput> outputs = Pay({100});
     const std::string key = "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35";
-    const std::string pub = PublicKeyFromPrivate(key);
-    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, key.substr(2), pub));
-    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, std::string(64, '0'), pub));
-    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, key, pub.substr(2)));
-    EXPECT_FALSE(SignInput(coins, 1, outputs, kChange, key, pub));
+    const std::string pub = PublicKeyFromPrivate(Key(key));
+    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, Key(key.substr(2)), pub));
+    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, Key(std::string(64, '0')), pub));
+    EXPECT_FALSE(SignInput(coins, 0, outputs, kChange, Key(key), pub.substr(2)));
+    EXPECT_FALSE(SignInput(coins, 1, outputs, kChange, Key(key), pub));
     EXPECT_TRUE(coins[0].unlockingScript.empty());
-    EXPECT_TRUE(SignInput(coins, 0, outputs, kChange, key, pub));
+    EXPECT_TRUE(SignInput(coins, 0, outputs, kChange, Key(key), pub));
     EXPECT_FALSE(coins[0].unlockingScript.empty());
 }
 

@@ -173,8 +173,8 @@ TEST(CoinCache, AFetchReplacesTheListOrCarriesCoinsOverWhenOnlyUnconfirmedAnswer
     EXPECT_EQ(entry->utxos[1].txid, old.txid);
 
     // Change the wallet has just received rides along until the explorer lists it.
-    wallet.pendingChange.push_back({{Txid("04"), 2, 400}, *wallet::DecodeAddress(address), "", ""});
-    wallet.pendingChange.push_back({{Txid("05"), 2, 500}, base::Hash160{}, "", ""});  // another address's
+    wallet.pendingChange.push_back({{Txid("04"), 2, 400}, *wallet::DecodeAddress(address), {}, ""});
+    wallet.pendingChange.push_back({{Txid("05"), 2, 500}, base::Hash160{}, {}, ""});  // another address's
     wallet::StoreFetchResult(wallet, address, {true, {fresh}, "", true}, 5);
     ASSERT_EQ(entry->utxos.size(), 2u);
     EXPECT_EQ(entry->utxos[0].txid, fresh.txid);
@@ -184,14 +184,11 @@ TEST(CoinCache, AFetchReplacesTheListOrCarriesCoinsOverWhenOnlyUnconfirmedAnswer
 TEST(Inscriptions, OneSatoshiCoinsAreHeldBackUnlessAFreshCompleteSnapshotClearsThem) {
     const std::string address = "18pBoqRpHUYf9udsab5G9LT3vQUPxEyMFf";
     const int64_t now = 1000 * kSecond;
-    wallet::WalletState none;
-    wallet::WalletState complete;
-    complete.ordinalsSnapshots.push_back({address, {kA + ":1"}, true, now - 5 * kSecond});
-    wallet::WalletState partial = complete;
+    wallet::WalletState none, complete, partial, old, stale;
+    for (wallet::WalletState* w : {&complete, &partial, &old, &stale})
+        w->ordinalsSnapshots.push_back({address, {kA + ":1"}, true, now - 5 * kSecond});
     partial.ordinalsSnapshots[0].complete = false;
-    wallet::WalletState old = complete;
     old.ordinalsSnapshots[0].fetchedAtNs = now - 25 * kSecond;
-    wallet::WalletState stale = complete;
     stale.snapshotsStaleNs = now - 5 * kSecond;
 
     const struct {
@@ -240,8 +237,8 @@ TEST(GatherSpendableCoins, ReceiveAddressesInOrderThenIdentityThenPendingChange)
                                    Json{{"reserves", {{{"utxo", Txid("04") + ":0"}}}}}.dump());
     // Change the cache already carries is offered once, from the cache; the
     // pending entry is then no longer needed.
-    wallet.pendingChange.push_back({{Txid("05"), 0, 400}, bound.HashOf(r0), "", ""});
-    wallet.pendingChange.push_back({{Txid("41"), 2, 250}, bound.HashOf(r0), "", ""});
+    wallet.pendingChange.push_back({{Txid("05"), 0, 400}, bound.HashOf(r0), {}, ""});
+    wallet.pendingChange.push_back({{Txid("41"), 2, 250}, bound.HashOf(r0), {}, ""});
 
     std::vector<wallet::SpendInput> coins = wallet::GatherSpendableCoins(wallet);
     std::vector<std::string> order;
@@ -256,7 +253,6 @@ TEST(GatherSpendableCoins, ReceiveAddressesInOrderThenIdentityThenPendingChange)
     EXPECT_TRUE(coins[4].privateKey.empty());  // pending without a key: the current receive key signs
     ASSERT_EQ(wallet.pendingChange.size(), 1u);
     EXPECT_EQ(wallet.pendingChange[0].utxo.txid, Txid("41"));
-    for (wallet::SpendInput& coin : coins) wallet::WipeString(coin.privateKey);
 }
 
 TEST(RecordSpend, InputsBecomeSpentAndOwnOutputsBecomeSpendableChange) {
@@ -264,7 +260,7 @@ TEST(RecordSpend, InputsBecomeSpentAndOwnOutputsBecomeSpendableChange) {
     wallet::WalletState& wallet = bound.wallet;
     const std::string r0 = bound.Receive(0), r1 = bound.Receive(1);
     wallet.utxoCache.push_back({r1, {{kB, 0, 9000}, {Txid("02"), 1, 800}}, 1, true});
-    wallet.pendingChange.push_back({{kA, 2, 700}, bound.HashOf(r0), "", ""});
+    wallet.pendingChange.push_back({{kA, 2, 700}, bound.HashOf(r0), {}, ""});
 
     wallet::DerivedKey key1;
     ASSERT_TRUE(wallet::DeriveKey(wallet, wallet::ReceivePath(1), key1));
@@ -273,7 +269,7 @@ TEST(RecordSpend, InputsBecomeSpentAndOwnOutputsBecomeSpendableChange) {
     a.vout = 0;
     a.value = 9000;
     a.ownerHash = bound.HashOf(r1);
-    a.privateKey = key1.privateKey;
+    a.privateKey = std::move(key1.privateKey);
     a.publicKey = key1.publicKey;
     wallet::SpendInput b;
     b.txid = kARev;  // the pending entry's coin, written in the other byte order
@@ -286,8 +282,11 @@ TEST(RecordSpend, InputsBecomeSpentAndOwnOutputsBecomeSpendableChange) {
         {3000, wallet::P2pkhLockingScript(bound.HashOf(r1))},  // to one of the wallet's own addresses
         {4553, wallet::P2pkhLockingScript(bound.HashOf(r0))},  // change
     };
+    std::vector<wallet::SpendInput> inputs;
+    inputs.push_back(std::move(a));
+    inputs.push_back(std::move(b));
     const std::string txid = Txid("99");
-    wallet::RecordSpend(wallet, {a, b}, outputs, txid, bound.HashOf(r0));
+    wallet::RecordSpend(wallet, inputs, outputs, txid, bound.HashOf(r0));
 
     EXPECT_EQ(wallet.lastRecordedSpendTxid, txid);
     EXPECT_TRUE(wallet::IsSpent(wallet, kB, 0));
@@ -313,7 +312,7 @@ TEST(RecordSpend, InputsBecomeSpentAndOwnOutputsBecomeSpendableChange) {
     EXPECT_EQ(e0->utxos[0].value, 4553);
 
     // Recording the same transaction again adds nothing.
-    wallet::RecordSpend(wallet, {a, b}, outputs, txid, bound.HashOf(r0));
+    wallet::RecordSpend(wallet, inputs, outputs, txid, bound.HashOf(r0));
     EXPECT_EQ(wallet.pendingChange.size(), 2u);
     EXPECT_EQ(wallet::FindCacheEntry(wallet, r0)->utxos.size(), 1u);
 }
@@ -346,12 +345,12 @@ TEST(Balance, CountsTheCurrentAddressOnceWithoutSpentOrHeldBackCoins) {
     wallet::WalletState& wallet = bound.wallet;
     const std::string r0 = wallet.receiveAddress;
     EXPECT_EQ(wallet::ComputeBalance(wallet), -1);  // nothing fetched, nothing pending
-    wallet.pendingChange.push_back({{Txid("05"), 0, 400}, bound.HashOf(r0), "", ""});
+    wallet.pendingChange.push_back({{Txid("05"), 0, 400}, bound.HashOf(r0), {}, ""});
     EXPECT_EQ(wallet::ComputeBalance(wallet), 400);
 
     wallet.utxoCache.push_back({r0, {{kA, 0, 1000}, {Txid("02"), 0, 1}, {Txid("03"), 0, 50}}, 1, true});
     wallet.utxoCache.push_back({bound.Receive(1), {{Txid("11"), 0, 7000}}, 1, true});  // not the current address
-    wallet.pendingChange.push_back({{kARev, 0, 1000}, bound.HashOf(r0), "", ""});
+    wallet.pendingChange.push_back({{kARev, 0, 1000}, bound.HashOf(r0), {}, ""});
     wallet::AddSpent(wallet, Txid("03"), 0);
     EXPECT_EQ(wallet::ComputeBalance(wallet), 1400);
     wallet.utxoCache[0].utxos.clear();

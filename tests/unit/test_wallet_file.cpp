@@ -168,14 +168,14 @@ TEST_F(WalletFileTest, LoadsASingleKeyWalletAndComputesWhatIsMissing) {
     WriteWallet({{"priv", kKeyOne}, {"paymail", "bob"}});
     ASSERT_TRUE(LoadWallet(wallet_));
     EXPECT_FALSE(wallet_.hd);
-    EXPECT_EQ(wallet_.receivePublicKey, PublicKeyFromPrivate(kKeyOne));
+    EXPECT_EQ(wallet_.receivePublicKey, PublicKeyFromPrivate(*SecretKey::FromHex(kKeyOne)));
     EXPECT_EQ(wallet_.receiveAddress, kKeyOneAddress);
     EXPECT_EQ(WalletAddresses(wallet_), std::vector<std::string>{kKeyOneAddress});
     EXPECT_TRUE(RefreshDerivedKeys(wallet_));
     DerivedKey key;
     EXPECT_FALSE(DeriveKey(wallet_, ReceivePath(0), key));
     ASSERT_TRUE(FindKeyForAddress(wallet_, kKeyOneAddress, key));
-    EXPECT_EQ(key.privateKey, kKeyOne);
+    EXPECT_EQ(key.privateKey.Hex(), kKeyOne);
     EXPECT_FALSE(FindKeyForAddress(wallet_, kReceive0, key));
     EXPECT_FALSE(WalletInfo(wallet_).hd);
 }
@@ -184,7 +184,7 @@ TEST_F(WalletFileTest, StaysLoadedUntilUnloadedAndThenWipesEverything) {
     WriteWallet({{"mnemonic", kMnemonic}, {"recv", {0, 1}}});
     ASSERT_TRUE(LoadWallet(wallet_));
     wallet_.spent.insert("aa:0");
-    wallet_.pendingChange.push_back({{"aa", 1, 5}, {}, std::string(64, '1'), ""});
+    wallet_.pendingChange.push_back({{"aa", 1, 5}, {}, *SecretKey::FromHex(std::string(64, '1')), ""});
     wallet_.utxoCache.push_back({kReceive0, {}, 1, true});
     wallet_.lastBroadcastTxid = "bb";
     wallet_.shownBalance = 10;
@@ -373,7 +373,7 @@ TEST_F(WalletFileTest, FindsItsOwnKeysAndHashes) {
     EXPECT_TRUE(IsOwnHash(wallet_, foreign, foreign));
     SpendInput coin;
     coin.ownerHash = other;
-    EXPECT_TRUE(IsOwnHash(wallet_, other, std::nullopt, std::vector<SpendInput>{coin}));
+    EXPECT_TRUE(IsOwnHash(wallet_, other, std::nullopt, std::span<const SpendInput>(&coin, 1)));
     EXPECT_FALSE(IsOwnHash(wallet_, other));
 }
 

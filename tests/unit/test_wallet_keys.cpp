@@ -10,6 +10,7 @@
 #include "wallet/base58.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
+#include "wallet/secret_key.h"
 
 namespace wallet {
 namespace {
@@ -23,6 +24,9 @@ constexpr const char* kKeyOneAddress = "1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH";
 constexpr const char* kSomeKey = "e8f32e723decf4051aefac8e2c93c9c5b214313817cdb01a1494b917c8436b35";
 
 std::string Hex(const std::array<uint8_t, 32>& a) { return base::HexEncode(a.data(), a.size()); }
+
+// The key of a fixture's hex; empty for text that is not 64 hex digits.
+SecretKey Key(const std::string& hex) { return SecretKey::FromHex(hex).value_or(SecretKey()); }
 
 nlohmann::json ReadData(const char* name) {
     std::ifstream file(std::string(WYRM_TEST_DATA) + "/" + name);
@@ -80,7 +84,7 @@ TEST(Base58Check, RefusesEverythingButMainNetP2pkh) {
 }
 
 TEST(PublicKeyFromPrivate, DerivesCompressedKeysAndRefusesBadInput) {
-    EXPECT_EQ(PublicKeyFromPrivate(kKeyOne), kKeyOnePublic);
+    EXPECT_EQ(PublicKeyFromPrivate(Key(kKeyOne)), kKeyOnePublic);
     EXPECT_EQ(AddressFromPublicKey(kKeyOnePublic), kKeyOneAddress);
     const std::string key = kSomeKey;
     const struct {
@@ -90,7 +94,7 @@ TEST(PublicKeyFromPrivate, DerivesCompressedKeysAndRefusesBadInput) {
         {key.substr(1), "63 digits"},   {key + "0", "65 digits"},       {key.substr(0, 63) + "x", "not hex"},
         {std::string(64, '0'), "zero"}, {kOrderHex, "the group order"},
     };
-    for (const auto& c : bad) EXPECT_EQ(PublicKeyFromPrivate(c.hex), "") << c.why;
+    for (const auto& c : bad) EXPECT_EQ(PublicKeyFromPrivate(Key(c.hex)), "") << c.why;
     EXPECT_EQ(AddressFromPublicKey(std::string(kKeyOnePublic).substr(2)), "");  // 32 bytes
     EXPECT_EQ(AddressFromPublicKey(std::string(kKeyOnePublic) + "00"), "");     // 34 bytes
 }
@@ -123,11 +127,11 @@ TEST(SharedPoint, IsTheCompressedProductAndRefusesBadInput) {
 }
 
 TEST(SignDigest, GivesVerifiableLowSSignatures) {
-    const base::Bytes pub = base::HexDecode(PublicKeyFromPrivate(kSomeKey));
+    const base::Bytes pub = base::HexDecode(PublicKeyFromPrivate(Key(kSomeKey)));
     // Half of all raw signatures have a high s; thirty-two in a row come out low.
     for (int i = 0; i < 32; ++i) {
         const base::Hash256 digest = base::Sha256("message " + std::to_string(i));
-        const std::optional<RawSignature> raw = SignDigestRaw(kSomeKey, digest);
+        const std::optional<RawSignature> raw = SignDigestRaw(Key(kSomeKey), digest);
         ASSERT_TRUE(raw);
         EXPECT_LE(Hex(raw->s), kHalfOrderHex);
         const base::Bytes der = EncodeDerSignature(*raw);
@@ -136,17 +140,17 @@ TEST(SignDigest, GivesVerifiableLowSSignatures) {
         EXPECT_TRUE(VerifyDigest(pub, digest, der));
         EXPECT_FALSE(VerifyDigest(pub, base::Sha256("other"), der));
     }
-    const base::Bytes der = SignDigest(kSomeKey, base::Sha256("x"));
+    const base::Bytes der = SignDigest(Key(kSomeKey), base::Sha256("x"));
     EXPECT_TRUE(VerifyDigest(pub, base::Sha256("x"), der));
-    EXPECT_TRUE(SignDigest(std::string(kSomeKey).substr(2), base::Sha256("x")).empty());
-    EXPECT_TRUE(SignDigest(std::string(64, '0'), base::Sha256("x")).empty());
+    EXPECT_TRUE(SignDigest(Key(std::string(kSomeKey).substr(2)), base::Sha256("x")).empty());
+    EXPECT_TRUE(SignDigest(Key(std::string(64, '0')), base::Sha256("x")).empty());
 }
 
 TEST(RecoverPublicKey, FindsTheSignerAndRefusesImpossibleInput) {
     const base::Hash256 digest = base::Sha256("recover me");
-    const std::optional<RawSignature> sig = SignDigestRaw(kSomeKey, digest);
+    const std::optional<RawSignature> sig = SignDigestRaw(Key(kSomeKey), digest);
     ASSERT_TRUE(sig);
-    const std::string signer = PublicKeyFromPrivate(kSomeKey);
+    const std::string signer = PublicKeyFromPrivate(Key(kSomeKey));
     int matches = 0;
     for (int id = 0; id < 4; ++id) {
         const auto q = RecoverPublicKey(digest, *sig, id);
@@ -173,14 +177,14 @@ TEST(MessageSign, DigestsMatchAnIndependentImplementation) {
     }
     EXPECT_TRUE(MessageDigest(std::string(65535, 'a')));
     EXPECT_FALSE(MessageDigest(std::string(65536, 'a')));
-    EXPECT_EQ(MessageSign(kSomeKey, std::string(65536, 'a')), "");
-    EXPECT_EQ(MessageSign("", "hello"), "");
+    EXPECT_EQ(MessageSign(Key(kSomeKey), std::string(65536, 'a')), "");
+    EXPECT_EQ(MessageSign(Key(""), "hello"), "");
 }
 
 TEST(MessageSign, GivesACompactSignatureThatRecoversTheSigner) {
-    const std::string signer = PublicKeyFromPrivate(kSomeKey);
+    const std::string signer = PublicKeyFromPrivate(Key(kSomeKey));
     for (const std::string& message : {std::string(), std::string("hello"), std::string(300, 'z')}) {
-        const std::string first = MessageSign(kSomeKey, message), second = MessageSign(kSomeKey, message);
+        const std::string first = MessageSign(Key(kSomeKey), message), second = MessageSign(Key(kSomeKey), message);
         EXPECT_NE(first, second);  // the nonce is random
         for (const std::string& b64 : {first, second}) {
             ASSERT_EQ(b64.size(), 88u);

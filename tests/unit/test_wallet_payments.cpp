@@ -115,11 +115,14 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
     BoundWallet bound;
     wallet::WalletState& wallet = bound.wallet;
     const base::Hash160 change = bound.HashOf(wallet.receiveAddress);
-    wallet::SpendInput coin;
-    coin.txid = kA;
-    coin.value = 10000;
-    coin.ownerHash = change;
-    const std::vector<wallet::SpendInput> inputs = {coin};
+    const auto oneCoin = [&] {  // coins are not copied; each list is built afresh
+        std::vector<wallet::SpendInput> coins(1);
+        coins[0].txid = kA;
+        coins[0].value = 10000;
+        coins[0].ownerHash = change;
+        return coins;
+    };
+    const std::vector<wallet::SpendInput> inputs = oneCoin();
     const std::vector<wallet::TxOutput> outputs = {{2000, wallet::P2pkhLockingScript(bound.HashOf(kHouse))},
                                                    {7800, wallet::P2pkhLockingScript(change)}};
     const base::Bytes raw = wallet::SerializeTransaction(inputs, outputs);
@@ -229,7 +232,7 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
     }
 
     // A coin whose txid is not hex cannot be written: nothing is sent.
-    std::vector<wallet::SpendInput> broken = inputs;
+    std::vector<wallet::SpendInput> broken = oneCoin();
     broken[0].txid = "zz";
     const wallet::BroadcastResult unsent = wallet::BroadcastTransaction(wallet, broken, outputs, change);
     EXPECT_EQ(unsent.outcome, wallet::BroadcastOutcome::Failed);

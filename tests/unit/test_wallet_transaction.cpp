@@ -35,6 +35,14 @@ SpendInput Coin(const std::string& txid, uint32_t vout) {
     return in;
 }
 
+// The coins as a list; a coin may carry a key, so each one is moved in.
+template <class... C>
+std::vector<SpendInput> Coins(C&&... coin) {
+    std::vector<SpendInput> coins;
+    (coins.push_back(std::move(coin)), ...);
+    return coins;
+}
+
 TEST(ParseTransaction, ReadsTheGenesisCoinbase) {
     const base::Bytes raw = base::HexDecode(kGenesisTx);
     const auto tx = ParseTransaction(raw);
@@ -111,12 +119,12 @@ TEST(ParseTransaction, RejectsMalformedBytes) {
 }
 
 TEST(SerializeTransaction, WritesTheWalletFormAndItsEstimate) {
-    const std::vector<SpendInput> inputs = {Coin(std::string(kGenesisTxid), 3)};
+    const std::vector<SpendInput> inputs = Coins(Coin(std::string(kGenesisTxid), 3));
     const std::vector<TxOutput> outputs = {{1234, P2pkh(0x11)}};
     // 4 + 1 + 41 + 1 + 34 + 4: the fee size of one coin paying one address.
     EXPECT_EQ(SerializeTransaction(inputs, outputs, true).size(), 85u);
 
-    std::vector<SpendInput> signedInputs = inputs;
+    std::vector<SpendInput> signedInputs = Coins(Coin(std::string(kGenesisTxid), 3));
     signedInputs[0].unlockingScript = base::Bytes(107, 0xab);
     const base::Bytes full = SerializeTransaction(signedInputs, outputs);
     EXPECT_EQ(full.size(), 85u + 107u);
@@ -133,7 +141,8 @@ TEST(SerializeTransaction, WritesTheWalletFormAndItsEstimate) {
     // Upper-case txids are read as well; 253 inputs need the 3-byte count.
     std::string upper = kGenesisTxid;
     for (char& c : upper) c = static_cast<char>(std::toupper(c));
-    const std::vector<SpendInput> many(253, Coin(upper, 0));
+    std::vector<SpendInput> many;
+    for (int i = 0; i < 253; ++i) many.push_back(Coin(upper, 0));
     EXPECT_EQ(SerializeTransaction(many, outputs, true).size(), 4u + 3 + 253 * 41 + 1 + 34 + 4);
 }
 
@@ -141,9 +150,9 @@ TEST(SerializeTransaction, FailsOnATxidThatIsNot32Bytes) {
     const std::vector<TxOutput> outputs = {{1, P2pkh(0)}};
     for (const std::string& txid : {std::string(kGenesisTxid).substr(1), std::string(kGenesisTxid) + "00",
                                     std::string(63, 'a') + "g", std::string()}) {
-        EXPECT_TRUE(SerializeTransaction({Coin(txid, 0)}, outputs).empty()) << txid;
-        EXPECT_TRUE(SerializeTransaction({Coin(txid, 0)}, outputs, true).empty()) << txid;
-        EXPECT_FALSE(ToParsedTransaction({Coin(txid, 0)}, outputs)) << txid;
+        EXPECT_TRUE(SerializeTransaction(Coins(Coin(txid, 0)), outputs).empty()) << txid;
+        EXPECT_TRUE(SerializeTransaction(Coins(Coin(txid, 0)), outputs, true).empty()) << txid;
+        EXPECT_FALSE(ToParsedTransaction(Coins(Coin(txid, 0)), outputs)) << txid;
     }
 }
 
@@ -195,7 +204,7 @@ TEST(ForkIdSignatureHash, MatchesIndependentDigests) {
 }
 
 TEST(ForkIdSignatureHash, CoversAmountAndOutputs) {
-    const std::vector<SpendInput> inputs = {Coin(kGenesisTxid, 0), Coin(std::string(64, '7'), 1)};
+    const std::vector<SpendInput> inputs = Coins(Coin(kGenesisTxid, 0), Coin(std::string(64, '7'), 1));
     std::vector<TxOutput> outputs = {{500, P2pkh(1)}};
     const auto tx = ToParsedTransaction(inputs, outputs);
     ASSERT_TRUE(tx);

@@ -14,7 +14,6 @@
 #include "wallet/pairing/paymail.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
-#include "wallet/wipe.h"
 
 namespace wallet::pairing {
 namespace {
@@ -23,12 +22,13 @@ constexpr const char* kNotConnected = "Satchel HD wallet not connected";
 
 struct OwnKeys {
     std::mutex mutex;
-    std::string alias, publicKeyHex, privateKeyHex;
+    std::string alias, publicKeyHex;
+    SecretKey privateKey;
 
     void Clear() {
         alias.clear();
         publicKeyHex.clear();
-        WipeString(privateKeyHex);
+        privateKey.Reset();
     }
 };
 
@@ -45,17 +45,16 @@ bool DeriveConnectedKey(const KeyPath& path, DerivedKey& key, std::string* error
         *error = kNotConnected;
         return false;
     }
-    if (wallet.mnemonic.empty() || !DeriveKey(wallet, path, key) || key.privateKey.size() != 64 ||
-        key.publicKey.empty()) {
+    if (wallet.mnemonic.empty() || !DeriveKey(wallet, path, key) || key.privateKey.empty() || key.publicKey.empty()) {
         *error = deriveError;
         return false;
     }
     return true;
 }
 
-std::optional<RawSignature> SignOver(const std::string& privateKeyHex, const std::optional<base::Hash256>& digest) {
+std::optional<RawSignature> SignOver(const SecretKey& privateKey, const std::optional<base::Hash256>& digest) {
     if (!digest) return std::nullopt;
-    return SignDigestRaw(privateKeyHex, *digest);
+    return SignDigestRaw(privateKey, *digest);
 }
 
 }  // namespace
@@ -67,7 +66,7 @@ base::Result<IdentitySignature> IdentitySign(const std::string& message) {
         return base::Fail(base::ErrorKind::Refused, error);
     std::optional<RawSignature> signature = SignOver(key.privateKey, MessageDigest(message));
     if (!signature) signature = SignOver(key.privateKey, base::Sha256(message));
-    WipeString(key.privateKey);
+    key.privateKey.Reset();
     if (!signature) return base::Fail(base::ErrorKind::Failed, "Satchel identity sign failed");
     base::Bytes compact(64);
     std::copy(signature->r.begin(), signature->r.end(), compact.begin());
@@ -75,16 +74,15 @@ base::Result<IdentitySignature> IdentitySign(const std::string& message) {
     return IdentitySignature{key.publicKey, Base64Encode(compact)};
 }
 
-bool DeriveEncryptionKey(std::string* publicKeyHex, std::string* privateKeyHex, std::string* error) {
+base::Result<EncryptionKeyPair> DeriveEncryptionKey() {
     DerivedKey key;
-    if (!DeriveConnectedKey(EncryptionPath(), key, error, "could not derive Satchel encryption key")) return false;
-    *publicKeyHex = key.publicKey;
-    *privateKeyHex = key.privateKey;
-    WipeString(key.privateKey);
-    return true;
+    std::string error;
+    if (!DeriveConnectedKey(EncryptionPath(), key, &error, "could not derive Satchel encryption key"))
+        return base::Fail(base::ErrorKind::Refused, error);
+    return EncryptionKeyPair{std::move(key.publicKey), std::move(key.privateKey)};
 }
 
-bool OwnEncryptionKeys(std::string* publicKeyHex, std::string* privateKeyHex, std::string* error) {
+base::Result<EncryptionKeyPair> OwnEncryptionKeys() {
     OwnKeys& own = TheOwnKeys();
     std::lock_guard<std::mutex> ownLock(own.mutex);
     std::string alias;
@@ -98,26 +96,20 @@ bool OwnEncryptionKeys(std::string* publicKeyHex, std::string* privateKeyHex, st
     }
     if (alias.empty() || !IsSatchelConnected()) {
         own.Clear();
-        *error = "Connect Satchel";
-        return false;
+        return base::Fail(base::ErrorKind::Refused, "Connect Satchel");
     }
-    if (!own.publicKeyHex.empty() && !own.privateKeyHex.empty() && own.alias == alias) {
-        *publicKeyHex = own.publicKeyHex;
-        *privateKeyHex = own.privateKeyHex;
-        return true;
+    if (own.publicKeyHex.empty() || own.privateKey.empty() || own.alias != alias) {
+        own.Clear();
+        base::Result<EncryptionKeyPair> derived = DeriveEncryptionKey();
+        if (!derived.ok()) return derived;
+        own.alias = alias;
+        own.publicKeyHex = std::move(derived->publicKeyHex);
+        own.privateKey = std::move(derived->privateKey);
+        const std::string handle = NormalizeHandle(alias);
+        if (!handle.empty()) StoreEncryptionKey(handle, own.publicKeyHex, static_cast<int64_t>(std::time(nullptr)));
     }
-    own.Clear();
-    std::string publicKey, privateKey;
-    if (!DeriveEncryptionKey(&publicKey, &privateKey, error)) return false;
-    own.alias = alias;
-    own.publicKeyHex = publicKey;
-    own.privateKeyHex = privateKey;
-    WipeString(privateKey);
-    const std::string handle = NormalizeHandle(alias);
-    if (!handle.empty()) StoreEncryptionKey(handle, own.publicKeyHex, static_cast<int64_t>(std::time(nullptr)));
-    *publicKeyHex = own.publicKeyHex;
-    *privateKeyHex = own.privateKeyHex;
-    return true;
+    // The kept pair stays for the next call; the caller gets its own copy.
+    return EncryptionKeyPair{own.publicKeyHex, own.privateKey.Copy()};
 }
 
 }  // namespace wallet::pairing

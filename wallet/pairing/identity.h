@@ -1,12 +1,12 @@
 // The wallet's identity key (signs records and paymail claims) and its
 // encryption key pair (others encrypt messages to the player with its public
-// half). Both derive from the connected HD wallet; private key text is wiped
-// as soon as the operation is done.
+// half). Both derive from the connected HD wallet.
 #pragma once
 
 #include <string>
 
 #include "base/result.h"
+#include "wallet/secret_key.h"
 
 namespace wallet::pairing {
 
@@ -20,11 +20,18 @@ struct IdentitySignature {
 // over the plain SHA-256 of the message. Takes the wallet mutex.
 base::Result<IdentitySignature> IdentitySign(const std::string& message);
 
-// The wallet's encryption key pair. Takes the wallet mutex.
-bool DeriveEncryptionKey(std::string* publicKeyHex, std::string* privateKeyHex, std::string* error);
+struct EncryptionKeyPair {
+    std::string publicKeyHex;  // compressed
+    SecretKey privateKey;
+};
+
+// The wallet's encryption key pair, or why not (Refused). Takes the wallet
+// mutex.
+base::Result<EncryptionKeyPair> DeriveEncryptionKey();
 
 // The player's own encryption key pair, kept in memory for the current alias
-// and published to the key directory when derived afresh.
-bool OwnEncryptionKeys(std::string* publicKeyHex, std::string* privateKeyHex, std::string* error);
+// and published to the key directory when derived afresh; Refused without a
+// connected wallet with an alias.
+base::Result<EncryptionKeyPair> OwnEncryptionKeys();
 
 }  // namespace wallet::pairing
