@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "base/result.h"
+#include "devnet/broadcast.h"
 #include "devnet/chain_queries.h"
 #include "devnet/http_util.h"
 #include "devnet/ledger.h"
@@ -86,7 +87,7 @@ void BroadcastRaw(Service& service, const httplib::Request& req, httplib::Respon
     const base::Result<nlohmann::json> body = ParseJsonObject(req.body);
     const base::Result<base::Bytes> raw = body ? HexMember(*body, "txhex") : body.error();
     if (!raw) return SendText(res, 400, raw.message());
-    const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
+    const SubmitResult result = Broadcast(service, req.path, *raw);
     switch (result.verdict) {
         case Verdict::Accepted:
             return SendJson(res, 200, result.txid);

@@ -11,16 +11,41 @@ bool Matches(const std::string& pattern, const std::string& path) {
     return pattern == path;
 }
 
-const char* KindName(FaultKind kind) {
-    switch (kind) {
-        case FaultKind::RateLimit:
-            return "rate_limit";
-        case FaultKind::HtmlError:
-            return "html";
-        case FaultKind::Delay:
-            return "delay";
+struct KindName {
+    FaultKind kind;
+    const char* name;
+};
+
+constexpr KindName kKindNames[] = {
+    {FaultKind::RateLimit, "rate_limit"},
+    {FaultKind::HtmlError, "html"},
+    {FaultKind::Delay, "delay"},
+    {FaultKind::AcceptThenDrop, "accept_then_drop"},
+    {FaultKind::MissingInputs, "missing_inputs"},
+    {FaultKind::WrongTxid, "wrong_txid"},
+};
+
+const char* NameOf(FaultKind kind) {
+    for (const KindName& entry : kKindNames) {
+        if (entry.kind == kind) return entry.name;
     }
     return "";
+}
+
+std::optional<FaultKind> KindNamed(const std::string& name) {
+    for (const KindName& entry : kKindNames) {
+        if (name == entry.name) return entry.kind;
+    }
+    return std::nullopt;
+}
+
+bool HoldsAnswer(FaultKind kind) { return kind == FaultKind::Delay || kind == FaultKind::AcceptThenDrop; }
+
+bool MatchesABroadcastPath(const std::string& pattern) {
+    for (const char* path : kBroadcastPaths) {
+        if (Matches(pattern, path)) return true;
+    }
+    return false;
 }
 
 bool IntMember(const nlohmann::json& body, const char* name, int min, int max, int* value) {
@@ -37,6 +62,20 @@ base::Error BadMember(std::string message) { return base::Fail(base::ErrorKind::
 
 }  // namespace
 
+FaultStage StageOf(FaultKind kind) {
+    switch (kind) {
+        case FaultKind::RateLimit:
+        case FaultKind::HtmlError:
+        case FaultKind::Delay:
+            return FaultStage::Request;
+        case FaultKind::AcceptThenDrop:
+        case FaultKind::MissingInputs:
+        case FaultKind::WrongTxid:
+            break;
+    }
+    return FaultStage::Broadcast;
+}
+
 base::Result<Fault> ParseFault(const nlohmann::json& body) {
     Fault fault;
     const auto path = body.find("path");
@@ -46,15 +85,14 @@ base::Result<Fault> ParseFault(const nlohmann::json& body) {
     }
     fault.path = path->get<std::string>();
     const auto kind = body.find("kind");
-    const std::string name = kind != body.end() && kind->is_string() ? kind->get<std::string>() : "";
-    if (name == "rate_limit") {
-        fault.kind = FaultKind::RateLimit;
-    } else if (name == "html") {
-        fault.kind = FaultKind::HtmlError;
-    } else if (name == "delay") {
-        fault.kind = FaultKind::Delay;
-    } else {
-        return BadMember("kind must be rate_limit, html or delay");
+    const std::optional<FaultKind> named =
+        kind != body.end() && kind->is_string() ? KindNamed(kind->get<std::string>()) : std::nullopt;
+    if (!named) {
+        return BadMember("kind must be rate_limit, html, delay, accept_then_drop, missing_inputs or wrong_txid");
+    }
+    fault.kind = *named;
+    if (StageOf(fault.kind) == FaultStage::Broadcast && !MatchesABroadcastPath(fault.path)) {
+        return BadMember(std::string(NameOf(fault.kind)) + " acts only on /oi/submit, /v1/bsv/main/tx/raw and /v1/tx");
     }
     if (!IntMember(body, "times", 0, 1'000'000, &fault.remaining)) {
         return BadMember("times must be an integer from 0 (until cleared) up");
@@ -62,6 +100,11 @@ base::Result<Fault> ParseFault(const nlohmann::json& body) {
     if (!IntMember(body, "status", 400, 599, &fault.status)) return BadMember("status must be an HTTP error status");
     if (!IntMember(body, "delay_ms", 0, kMaxDelayMs, &fault.delayMs)) {
         return BadMember("delay_ms must be 0 to " + std::to_string(kMaxDelayMs));
+    }
+    // Without a hold the answer arrives in time and nothing goes wrong.
+    if (fault.kind == FaultKind::AcceptThenDrop && fault.delayMs == 0) {
+        return BadMember("accept_then_drop needs delay_ms, how long the answer is held (1 to " +
+                         std::to_string(kMaxDelayMs) + ")");
     }
     return fault;
 }
@@ -80,18 +123,18 @@ nlohmann::json FaultsJson(Faults& faults) {
     std::lock_guard lock(faults.mutex);
     nlohmann::json list = nlohmann::json::array();
     for (const Fault& fault : faults.list) {
-        nlohmann::json entry = {{"path", fault.path}, {"kind", KindName(fault.kind)}, {"times", fault.remaining}};
+        nlohmann::json entry = {{"path", fault.path}, {"kind", NameOf(fault.kind)}, {"times", fault.remaining}};
         if (fault.kind == FaultKind::HtmlError) entry["status"] = fault.status;
-        if (fault.kind == FaultKind::Delay) entry["delay_ms"] = fault.delayMs;
+        if (HoldsAnswer(fault.kind)) entry["delay_ms"] = fault.delayMs;
         list.push_back(std::move(entry));
     }
     return list;
 }
 
-std::optional<Fault> TakeFault(Faults& faults, const std::string& path) {
+std::optional<Fault> TakeFault(Faults& faults, const std::string& path, FaultStage stage) {
     std::lock_guard lock(faults.mutex);
     for (auto it = faults.list.begin(); it != faults.list.end(); ++it) {
-        if (!Matches(it->path, path)) continue;
+        if (StageOf(it->kind) != stage || !Matches(it->path, path)) continue;
         Fault taken = *it;
         if (it->remaining == 1) {
             faults.list.erase(it);

@@ -12,11 +12,19 @@
 
 #include "base/bytes.h"
 #include "base/result.h"
+#include "relay/data_push.h"
 
 namespace devnet {
 
-// Request bodies above this are refused with 413 before any handler runs.
-inline constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;
+// The largest transaction the devnet takes: one whose data output holds the
+// largest record the game writes, with room left for a few thousand inputs
+// and outputs.
+inline constexpr size_t kMaxTransactionBytes = relay::kMaxRecordBytes + 512 * 1024;
+
+// Request bodies above this are refused with 413 before any handler runs. A
+// broadcast carries its transaction as hex inside a JSON object: twice the
+// largest transaction, and room for the object around it.
+inline constexpr size_t kMaxBodyBytes = 2 * kMaxTransactionBytes + 64 * 1024;
 
 void SendJson(httplib::Response& res, int status, const nlohmann::json& body);
 void SendText(httplib::Response& res, int status, const std::string& text);

@@ -12,6 +12,7 @@
 #include "devnet/certificates.h"
 #include "devnet/directory.h"
 #include "devnet/ledger.h"
+#include "devnet/listen.h"
 #include "devnet/miner.h"
 #include "devnet/options.h"
 #include "devnet/server.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // An answer written after its client gave up (a held answer, a fault)
+    // must fail that write only, not end the program.
+    signal(SIGPIPE, SIG_IGN);
 
     devnet::Service service{*store, {options->minFeePerKb, options->downloadBuild, options->blockSeconds}, {}};
     const devnet::CertificateFiles files = devnet::CertificateFilesIn(state);
@@ -86,20 +90,15 @@ int main(int argc, char** argv) {
         devnet::CreateServer(files.serverCert, files.serverKey, service);
     if (!created) return Fail(created.message());
     const std::unique_ptr<httplib::SSLServer> server = std::move(created).value();
-    int port = options->port;
-    if (port == 0) {
-        port = server->bind_to_any_port("127.0.0.1");
-    } else if (!server->bind_to_port("127.0.0.1", port)) {
-        port = -1;
-    }
-    if (port <= 0) return Fail("cannot listen on 127.0.0.1:" + std::to_string(options->port));
+    const base::Result<int> port = devnet::BindServer(*server, "127.0.0.1", options->port);
+    if (!port) return Fail(port.message());
 
     devnet::Miner miner;
     devnet::StartMiner(miner, *store, options->blockSeconds);
     std::atomic<bool> done{false};
     std::thread watcher(WatchSignals, std::ref(*server), std::cref(done));
 
-    std::printf("listening on https://localhost:%d\n", port);
+    std::printf("listening on https://localhost:%d\n", *port);
     std::fflush(stdout);
     server->listen_after_bind();
 

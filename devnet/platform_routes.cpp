@@ -10,6 +10,7 @@
 #include "base/text.h"
 
 #include "config/config.h"
+#include "devnet/broadcast.h"
 #include "devnet/chain_queries.h"
 #include "devnet/claim.h"
 #include "devnet/directory.h"
@@ -47,7 +48,7 @@ void Submit(Service& service, const httplib::Request& req, httplib::Response& re
     const base::Result<nlohmann::json> body = ParseJsonObject(req.body);
     const base::Result<base::Bytes> raw = body ? HexMember(*body, "txhex") : body.error();
     if (!raw) return SendJson(res, 400, {{"ok", false}, {"error", raw.message()}});
-    const SubmitResult result = SubmitTransaction(service.store, *raw, service.settings.minFeePerKb);
+    const SubmitResult result = Broadcast(service, req.path, *raw);
     int status = 400;
     switch (result.verdict) {
         case Verdict::Accepted:

@@ -14,7 +14,7 @@ constexpr char kAdminPrefix[] = "/devnet/";
 // Faults never touch the administration paths, so a test can always clear them.
 httplib::Server::HandlerResponse ApplyFault(Service& service, const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind(kAdminPrefix, 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
-    const std::optional<Fault> fault = TakeFault(service.faults, req.path);
+    const std::optional<Fault> fault = TakeFault(service.faults, req.path, FaultStage::Request);
     if (!fault) return httplib::Server::HandlerResponse::Unhandled;
     switch (fault->kind) {
         case FaultKind::RateLimit:
@@ -26,8 +26,14 @@ httplib::Server::HandlerResponse ApplyFault(Service& service, const httplib::Req
             res.set_content(ErrorPage(fault->status), "text/html; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         case FaultKind::Delay:
+            // Before the handler: a broadcast held this way has not reached
+            // the ledger yet (accept_then_drop holds it after).
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
             break;
+        case FaultKind::AcceptThenDrop:
+        case FaultKind::MissingInputs:
+        case FaultKind::WrongTxid:
+            break;  // taken by the broadcast itself
     }
     return httplib::Server::HandlerResponse::Unhandled;
 }

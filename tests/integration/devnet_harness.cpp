@@ -111,12 +111,58 @@ Reply Devnet::Get(const std::string& path) const {
     return {transfer.status, transfer.body};
 }
 
-Reply Devnet::Post(const std::string& path, const std::string& body) const {
+Reply Devnet::Post(const std::string& path, const std::string& body, long timeoutSeconds) const {
     net::RequestOptions options;
-    options.timeoutSeconds = 30;
+    options.timeoutSeconds = timeoutSeconds;
     options.jsonBody = &body;
     const net::Transfer transfer = net::PerformRequest(Url(path), options);
     return {transfer.status, transfer.body};
+}
+
+Finished RunDevnet(const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    std::vector<std::string> words = {WYRM_DEVNET_BIN};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, WYRM_DEVNET_BIN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    Finished finished;
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return finished;
+    }
+    // Read until the program closes its end, or the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
+    char chunk[512];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd entry{pipeFds[0], POLLIN, 0};
+        if (::poll(&entry, 1, 100) <= 0) continue;
+        const ssize_t got = ::read(pipeFds[0], chunk, sizeof chunk);
+        if (got <= 0) break;
+        finished.stderrText.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return finished;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return finished;
 }
 
 }  // namespace devnet_test

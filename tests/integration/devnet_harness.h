@@ -41,7 +41,9 @@ public:
     std::string Url(const std::string& path) const;
 
     Reply Get(const std::string& path) const;
-    Reply Post(const std::string& path, const std::string& body) const;
+    // `timeoutSeconds` bounds the whole exchange; a client that gives up sees
+    // status 0.
+    Reply Post(const std::string& path, const std::string& body, long timeoutSeconds = 30) const;
     Reply Post(const std::string& path, const nlohmann::json& body) const { return Post(path, body.dump()); }
 
 private:
@@ -49,5 +51,14 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
 };
+
+struct Finished {
+    int exitCode = -1;  // -1: killed, or did not end in time
+    std::string stderrText;
+};
+
+// Runs orbweave-devnet with exactly `args` to its end (killed after 20 s),
+// keeping what it wrote to standard error.
+Finished RunDevnet(const std::vector<std::string>& args);
 
 }  // namespace devnet_test

@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "devnet/http_util.h"
 #include "net/wallet_http.h"
 #include "tests/integration/devnet_harness.h"
 #include "tests/integration/test_coins.h"
@@ -231,7 +232,8 @@ TEST_F(DevnetLedger, BadRequestsGetAReasonAndChangeNothing) {
             EXPECT_FALSE(reply.body.empty());
         }
     }
-    const Reply huge = devnet.Post(Explorer("/tx/raw"), "{\"txhex\": \"" + std::string(5 * 1024 * 1024, '0') + "\"}");
+    const Reply huge =
+        devnet.Post(Explorer("/tx/raw"), "{\"txhex\": \"" + std::string(devnet::kMaxBodyBytes, '0') + "\"}");
     EXPECT_EQ(huge.status, 413);
     EXPECT_NE(huge.body.find("larger than"), std::string::npos) << huge.body;
 
@@ -241,6 +243,8 @@ TEST_F(DevnetLedger, BadRequestsGetAReasonAndChangeNothing) {
         {"/devnet/fund", nlohmann::json{{"address", alice.address}, {"sats", "100"}}.dump()},
         {"/devnet/identity", "{\"pubkey\": \"02\"}"},
         {"/devnet/faults", "{\"path\": \"/x\", \"kind\": \"explode\"}"},
+        {"/devnet/faults", "{\"path\": \"/oi/tx/*\", \"kind\": \"wrong_txid\"}"},      // never broadcasts
+        {"/devnet/faults", "{\"path\": \"/v1/tx\", \"kind\": \"accept_then_drop\"}"},  // nothing held
         {"/devnet/avatar", "{\"alias\": \"nobody\", \"data_base64\": \"AAAA\"}"},
     };
     for (const auto& [path, body] : admin) {
