@@ -39,6 +39,34 @@ std::string ReadFirstLine(int fd) {
     return "";
 }
 
+// Starts orbweave-devnet with `args`, its descriptor `fd` (stdout or stderr)
+// writing into a new pipe; the pid, and the pipe's read end in *readEnd.
+// -1 when it cannot start.
+pid_t SpawnDevnet(const std::vector<std::string>& args, int fd, int* readEnd) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return -1;
+    std::vector<std::string> words = {WYRM_DEVNET_BIN};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], fd);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, WYRM_DEVNET_BIN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return -1;
+    }
+    *readEnd = pipeFds[0];
+    return pid;
+}
+
 }  // namespace
 
 Devnet::Devnet() {
@@ -53,28 +81,13 @@ Devnet::~Devnet() {
 }
 
 base::Result<void> Devnet::Start(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return base::Fail(base::ErrorKind::Failed, "pipe failed");
-    std::vector<std::string> words = {WYRM_DEVNET_BIN, "--port", "0", "--state", state_};
+    std::vector<std::string> words = {"--port", "0", "--state", state_};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    const int spawned = ::posix_spawn(&pid_, WYRM_DEVNET_BIN, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        pid_ = -1;
-        return base::Fail(base::ErrorKind::Failed, std::string("cannot start ") + WYRM_DEVNET_BIN);
-    }
-    const std::string line = ReadFirstLine(pipeFds[0]);
-    ::close(pipeFds[0]);
+    int out = -1;
+    pid_ = SpawnDevnet(words, STDOUT_FILENO, &out);
+    if (pid_ <= 0) return base::Fail(base::ErrorKind::Failed, std::string("cannot start ") + WYRM_DEVNET_BIN);
+    const std::string line = ReadFirstLine(out);
+    ::close(out);
     if (line.rfind(kReadyPrefix, 0) != 0) {
         Stop(SIGKILL);
         return base::Fail(base::ErrorKind::Unavailable, "no listening line, got '" + line + "'");
@@ -120,38 +133,21 @@ Reply Devnet::Post(const std::string& path, const std::string& body, long timeou
 }
 
 Finished RunDevnet(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    std::vector<std::string> words = {WYRM_DEVNET_BIN};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, WYRM_DEVNET_BIN, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
     Finished finished;
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        return finished;
-    }
+    int err = -1;
+    const pid_t pid = SpawnDevnet(args, STDERR_FILENO, &err);
+    if (pid <= 0) return finished;
     // Read until the program closes its end, or the time is up.
     const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
     char chunk[512];
     while (std::chrono::steady_clock::now() < deadline) {
-        pollfd entry{pipeFds[0], POLLIN, 0};
+        pollfd entry{err, POLLIN, 0};
         if (::poll(&entry, 1, 100) <= 0) continue;
-        const ssize_t got = ::read(pipeFds[0], chunk, sizeof chunk);
+        const ssize_t got = ::read(err, chunk, sizeof chunk);
         if (got <= 0) break;
         finished.stderrText.append(chunk, static_cast<size_t>(got));
     }
-    ::close(pipeFds[0]);
+    ::close(err);
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
