@@ -23,13 +23,8 @@ std::string HexEncode(const uint8_t* data, size_t size) {
 }
 
 Bytes HexDecode(std::string_view text) {
-    if (text.size() % 2 != 0) return {};
     Bytes out(text.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
-        if (hi < 0 || lo < 0) return {};
-        out[i] = static_cast<uint8_t>(hi << 4 | lo);
-    }
+    if (!HexDecodeTo(text, out.data(), out.size())) return {};
     return out;
 }
 
