@@ -5,21 +5,11 @@
 #include "args.h"
 #include "base/result.h"
 #include "commands.h"
-#include "platform/process.h"
-#include "platform/sinks.h"
-#include "wallet/pairing/binding.h"
+#include "session.h"
 #include "wallet/pairing/connect.h"
 
 namespace cli {
 namespace {
-
-constexpr const char* kAppName = "Wyrmstrike";
-
-// Progress lines of the wallet code go to stderr; the result line to stdout.
-void StartPairing() {
-    platform::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
-    wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
-}
 
 // "success", or "error: " and why; the exit status says which.
 int ResultLine(const base::Result<void>& result) {
@@ -31,13 +21,13 @@ int ResultLine(const base::Result<void>& result) {
 
 int CmdConnect(int argc, char**) {
     if (argc != 0) return UsageError("connect takes no arguments");
-    StartPairing();
+    StartWalletSession();
     return ResultLine(wallet::pairing::ConnectSatchel());
 }
 
 int CmdUnbind(int argc, char**) {
     if (argc != 0) return UsageError("unbind takes no arguments");
-    StartPairing();
+    StartWalletSession();
     wallet::pairing::UnbindSatchel();
     return ResultLine({});
 }

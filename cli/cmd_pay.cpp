@@ -1,6 +1,5 @@
 // enter and status: the game's paid entry and its wallet status refresh,
 // through the game's own binding to a Satchel wallet.
-#include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -8,34 +7,10 @@
 #include "args.h"
 #include "commands.h"
 #include "config/config.h"
-#include "net/http_global.h"
-#include "platform/process.h"
-#include "platform/sinks.h"
-#include "wallet/background_post.h"
-#include "wallet/pairing/binding.h"
+#include "session.h"
 #include "wallet/wallet_status.h"
 
 namespace cli {
-namespace {
-
-constexpr const char* kAppName = "Wyrmstrike";
-// The explorer relay after the platform took a payment is cut short by an
-// exiting process; it gets this long to finish.
-constexpr std::chrono::seconds kRelayWait{16};
-
-// The wallet's progress lines go to stderr; results to stdout.
-void StartWalletSession() {
-    platform::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
-    net::InitHttpClient();
-    wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
-}
-
-void EndWalletSession() {
-    // libcurl may only be cleaned up once no background request is left.
-    if (wallet::WaitForBackgroundPosts(kRelayWait)) net::CleanupHttpClient();
-}
-
-}  // namespace
 
 int CmdEnter(int argc, char**) {
     if (argc != 0) return UsageError("enter takes no arguments");

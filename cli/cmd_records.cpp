@@ -2,7 +2,6 @@
 // records without a window. Records are signed with the paired wallet's
 // identity key and paid from it; the board is read from the chain as the
 // game reads it.
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -22,14 +21,10 @@
 #include "config/config.h"
 #include "game/replay.h"
 #include "game/tape.h"
-#include "net/http_global.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "platform/sinks.h"
 #include "relay/fields.h"
 #include "relay/record.h"
-#include "wallet/background_post.h"
-#include "wallet/pairing/binding.h"
+#include "session.h"
 #include "wallet/pairing/connect.h"
 #include "wallet/pairing/data_folder.h"
 #include "wallet/pairing/key_directory.h"
@@ -39,30 +34,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kAppName = "Wyrmstrike";
-constexpr std::chrono::seconds kRelayWait{16};
 constexpr size_t kMaxReportBytes = 2000;
 // The game's own texts for a record that cannot start.
 constexpr const char* kMissingEntry = "Missing enter txid.";
 constexpr const char* kConnectSameSatchel = "Connect the same Satchel that paid to enter.";
 
-// As the game starts: the wallet's progress lines to stderr, libcurl ready,
-// this folder's binding read.
-void StartSession() {
-    platform::SetLogSink([](const std::string& line) { std::fputs(line.c_str(), stderr); });
-    net::InitHttpClient();
-    wallet::pairing::InitAppBinding(platform::ExecutableFolder(), kAppName);
-}
-
-void EndSession() {
-    if (wallet::WaitForBackgroundPosts(kRelayWait)) net::CleanupHttpClient();
-}
-
 // Prints why the command stopped before paying; exits 1.
 int Refusal(const std::string& text) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
-    EndSession();
+    EndWalletSession();
     return 1;
 }
 
@@ -70,7 +51,7 @@ int Refusal(const std::string& text) {
 int PaymentOutcome(const wallet::PaymentResult& result) {
     std::printf("%s\n", wallet::PaymentLine(result).c_str());
     std::fflush(stdout);
-    EndSession();
+    EndWalletSession();
     return result.paid() ? 0 : 1;
 }
 
@@ -120,7 +101,7 @@ int CmdRecord(int argc, char** argv) {
         return 1;
     }
 
-    StartSession();
+    StartWalletSession();
     if (!wallet::pairing::IsSatchelConnected() || relay::CurrentAlias().empty()) return Refusal(kConnectSameSatchel);
     // The score is the replay's: the tape is the run.
     const int64_t score = game::ReplayTape(entry->second, *tape).state.score;
@@ -132,7 +113,7 @@ int CmdRecord(int argc, char** argv) {
 
 int CmdBoard(int argc, char** argv) {
     if (!ParseCommand(argc, argv, {})) return kUsageExit;
-    StartSession();
+    StartWalletSession();
     const int64_t now = Now();
     arcade::WeeklyBoard board;
     arcade::CollectWeeklyScores(board, {.now = now});
@@ -147,7 +128,7 @@ int CmdBoard(int argc, char** argv) {
                       {"weekKey", board.weekKey},
                       {"message", board.message}};
     std::printf("%s\n", out.dump().c_str());
-    EndSession();
+    EndWalletSession();
     return 0;
 }
 
@@ -158,7 +139,7 @@ int CmdReport(int argc, char** argv) {
     const std::string trimmed = text == args->options.end() ? std::string() : base::TrimSpace(text->second);
     if (trimmed.empty()) return UsageError("report needs --text with the report");
     if (trimmed.size() > kMaxReportBytes) return UsageError("a report is at most 2000 bytes");
-    StartSession();
+    StartWalletSession();
     const base::Result<std::string> report = arcade::EncryptAndSignReport(trimmed, arcade::CurrentRecordWriter());
     if (!report.ok()) return Refusal(report.message());
     return PaymentOutcome(arcade::PayReportFee(*report));
@@ -166,7 +147,7 @@ int CmdReport(int argc, char** argv) {
 
 int CmdVerifyBoard(int argc, char** argv) {
     if (!ParseCommand(argc, argv, {})) return kUsageExit;
-    StartSession();
+    StartWalletSession();
     arcade::WeeklyBoard board;
     arcade::CollectWeeklyScores(board, {.now = Now()});
     Json records = Json::array();
@@ -176,7 +157,7 @@ int CmdVerifyBoard(int argc, char** argv) {
         allMatch = allMatch && records.back()["match"].get<bool>();
     }
     std::printf("%s\n", Json{{"weekKey", board.weekKey}, {"records", records}}.dump().c_str());
-    EndSession();
+    EndWalletSession();
     return allMatch ? 0 : 1;
 }
 
