@@ -37,6 +37,7 @@ Config Devnet() {
     const std::string local = "https://localhost:" + std::to_string(c.platformPort);
     c.explorerBase = local + "/v1/bsv/main";
     c.arcEndpoint = local + "/v1/tx";
+    c.defaultFeeSatoshisPerKb = 50;  // what the devnet demands unless started with another --min-fee-per-kb
     c.ordinalsContentBase = local + "/content/";
     c.downloadPage = "https://www." + c.platformHost + ":" + std::to_string(c.platformPort) + "/download/wyrmstrike";
     c.makerSite = "https://www." + c.platformHost + ":" + std::to_string(c.platformPort) + "/";
@@ -61,6 +62,9 @@ Config Mainnet() {
     c.paymailDomain = c.platformHost;
     c.explorerBase = "https://api.whatsonchain.com/v1/bsv/main";
     c.arcEndpoint = "https://arc.gorillapool.io/v1/tx";
+    // Above every rate the network's broadcasters have published in recent
+    // years, so a payment made while the policy cannot be read is not refused.
+    c.defaultFeeSatoshisPerKb = 100;
     c.ordinalsContentBase = "https://ordinals.gorillapool.io/content/";
     c.downloadPage = "https://www." + c.platformHost + "/download/wyrmstrike";
     c.makerSite = "https://www." + c.platformHost + "/";

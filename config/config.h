@@ -3,6 +3,7 @@
 // configure time (devnet or mainnet); tests may install their own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace config {
@@ -13,18 +14,19 @@ struct Config {
     std::string platformAddress;  // its fixed IPv4 address, dotted
     int platformPort = 443;       // the port the platform host is pinned on
     std::string paymailDomain;
-    std::string explorerBase;         // explorer API base, no trailing slash
-    std::string arcEndpoint;          // ARC broadcast URL
-    std::string ordinalsContentBase;  // inscription content base, ends with "/"
-    std::string downloadPage;         // the maker's download page of the game
-    std::string makerSite;            // the maker's site (Settings window)
-    std::string houseAddress;         // 2000 sats of every entry
-    std::string potAddress;           // 3000 sats of every entry: the week's pot
-    std::string oracleAddress;        // 1 sat of every score record
-    std::string reportFeeAddress;     // 1000 sats of every report
-    std::string reportOracleAddress;  // 1 sat of every report
-    std::string operatorHandle;       // receives reports ("ferrowick")
-    std::string caFile;               // extra CA certificate to trust; empty: the system store only
+    std::string explorerBase;               // explorer API base, no trailing slash
+    std::string arcEndpoint;                // ARC broadcast URL; its policy is next to it
+    int64_t defaultFeeSatoshisPerKb = 100;  // the fee rate while ARC's policy cannot be read
+    std::string ordinalsContentBase;        // inscription content base, ends with "/"
+    std::string downloadPage;               // the maker's download page of the game
+    std::string makerSite;                  // the maker's site (Settings window)
+    std::string houseAddress;               // 2000 sats of every entry
+    std::string potAddress;                 // 3000 sats of every entry: the week's pot
+    std::string oracleAddress;              // 1 sat of every score record
+    std::string reportFeeAddress;           // 1000 sats of every report
+    std::string reportOracleAddress;        // 1 sat of every report
+    std::string operatorHandle;             // receives reports ("ferrowick")
+    std::string caFile;                     // extra CA certificate to trust; empty: the system store only
 };
 
 // The process-wide configuration: the compiled-in profile, built on the first

@@ -66,6 +66,9 @@ Transfer PerformRequest(const std::string& url, const RequestOptions& options) {
 
     transfer.result = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.status);
+    long requestBytes = 0;
+    curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+    transfer.requestSent = requestBytes > 0;
     return transfer;
 }
 

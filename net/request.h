@@ -32,7 +32,8 @@ struct RequestOptions {
 struct Transfer {
     bool created = false;  // false: libcurl gave no handle
     CURLcode result = CURLE_OK;
-    long status = 0;  // 0: no response arrived
+    long status = 0;           // 0: no response arrived
+    bool requestSent = false;  // the request went out (it may have been handled even without an answer)
     std::string body;
 };
 

@@ -24,10 +24,12 @@ Verdict Judge(const Transfer& transfer, HttpReply* reply) {
     reply->body = transfer.body;
     reply->error.clear();
     reply->ok = false;
+    reply->unanswered = false;
     if (!transfer.created) {
         reply->error = kCurlInitFailed;
     } else if (transfer.result != CURLE_OK) {
         reply->error = curl_easy_strerror(transfer.result);
+        reply->unanswered = transfer.requestSent && transfer.status == 0;
     } else if (transfer.status == 429) {
         reply->error = DescribeHttpFailure(transfer.status, transfer.body);
         return Verdict::RateLimited;

@@ -11,6 +11,9 @@ struct HttpReply {
     std::string body;
     std::string error;  // set whenever ok is false
     long status = 0;    // of the last attempt; 0 when no response arrived
+    // The request went out but no answer came (time-out, connection dropped):
+    // the service may have acted on it.
+    bool unanswered = false;
 };
 
 // GET with a connect timeout of 8 s, the caller's total timeout and up to 5

@@ -5,7 +5,6 @@
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "base/json_members.h"
-#include "base/result.h"
 #include "base/text.h"
 #include "config/config.h"
 #include "net/wallet_http.h"
@@ -37,17 +36,47 @@ bool SaysMissingInputs(const std::string& text) {
 }
 
 bool SaysAlreadyThere(const std::string& text) {
-    return Contains(text, "mempool-conflict") || Contains(text, "txn-already") || Contains(text, "already have");
+    return Contains(text, "txn-already") || Contains(text, "already have") || Contains(text, "already known");
+}
+
+ServiceAnswer Took() { return {AnswerKind::Took, {}}; }
+ServiceAnswer Refused(std::string text) { return {AnswerKind::Refused, std::move(text)}; }
+ServiceAnswer Unclear(std::string text) { return {AnswerKind::Unclear, std::move(text)}; }
+
+// A transport failure or an HTTP refusal: unclear when the request went out
+// and nothing came back, or when the service says it has the transaction
+// already (only the explorer handing it back proves that).
+ServiceAnswer FailedRequest(const net::HttpReply& reply, const char* service) {
+    if (reply.unanswered) return Unclear(std::string(service) + " did not answer (" + reply.error + ")");
+    if (SaysAlreadyThere(reply.error)) return Unclear(reply.error);
+    return Refused(reply.error);
+}
+
+// A txid a service named for our transaction: ours, or an unclear answer.
+ServiceAnswer Named(const std::string& named, const std::string& txid, const char* service) {
+    if (named.empty() || base::LowerAscii(named) == txid) return Took();
+    return Unclear(std::string(service) + " answered with another txid, " + named.substr(0, 64));
 }
 
 // The intake refuses with {"ok": false}; anything else it answers with 2xx
 // means it took the transaction.
-bool IntakeAccepted(const net::HttpReply& reply) {
-    if (!reply.ok) return false;
+ServiceAnswer IntakeAnswer(const net::HttpReply& reply, const std::string& txid) {
+    if (!reply.ok) return FailedRequest(reply, "the platform");
     const Json doc = Json::parse(reply.body, nullptr, false);
-    if (!doc.is_object()) return true;
+    if (!doc.is_object()) return Took();
     const auto ok = doc.find("ok");
-    return ok == doc.end() || !ok->is_boolean() || ok->get<bool>();
+    if (ok != doc.end() && ok->is_boolean() && !ok->get<bool>()) {
+        const std::string error = base::StringMember(doc, "error");
+        return SaysAlreadyThere(error) ? Unclear(error) : Refused(error.empty() ? reply.body : error);
+    }
+    return Named(base::StringMember(doc, "txid"), txid, "the platform");
+}
+
+ServiceAnswer ExplorerAnswer(const net::HttpReply& reply, const std::string& txid) {
+    if (!reply.ok) return FailedRequest(reply, "the explorer");
+    const std::string named = ExplorerReplyTxid(reply.body);
+    if (!base::IsHexTxid(named)) return Unclear(kNotConfirmed);
+    return Named(named, txid, "the explorer");
 }
 
 BroadcastResult Succeed(WalletState& wallet, const std::vector<SpendInput>& inputs,
@@ -60,10 +89,13 @@ BroadcastResult Succeed(WalletState& wallet, const std::vector<SpendInput>& inpu
     return {BroadcastOutcome::Sent, txid, {}};
 }
 
-// How a refusal the explorer relayed from the network is handled.
-BroadcastOutcome Classify(const std::string& error) {
-    if (Contains(error, "mempool-conflict")) return BroadcastOutcome::Conflict;
-    if (SaysMissingInputs(error)) return BroadcastOutcome::MissingInputs;
+// How a refusal relayed from the network is handled: the explorer's reason
+// decides, then ARC's.
+BroadcastOutcome Classify(const ServiceAnswer& explorer, const ServiceAnswer& arc) {
+    for (const ServiceAnswer* a : {&explorer, &arc}) {
+        if (Contains(a->text, "mempool-conflict")) return BroadcastOutcome::Conflict;
+        if (SaysMissingInputs(a->text)) return BroadcastOutcome::MissingInputs;
+    }
     return BroadcastOutcome::Failed;
 }
 
@@ -81,57 +113,53 @@ std::string ExplorerReplyTxid(const std::string& body) {
     return base::StringMember(doc, "txid");
 }
 
-base::Result<std::string> ArcBroadcast(const std::string& rawHex, const std::string& localTxid) {
+ServiceAnswer ArcBroadcast(const std::string& rawHex, const std::string& txid) {
     const net::HttpReply reply =
         net::HttpPostJson(config::GetConfig().arcEndpoint, Json{{"rawTx", rawHex}}.dump(), kArcSeconds, kArcAttempts);
-    if (!reply.ok) return base::Fail(base::ErrorKind::Unavailable, reply.error);
+    if (!reply.ok) return FailedRequest(reply, "ARC");
     const Json doc = Json::parse(reply.body, nullptr, false);
-    if (doc.is_discarded())
-        return base::Fail(base::ErrorKind::Unavailable, reply.body.empty() ? "bad arc response" : reply.body);
+    // A 2xx answer that is not JSON proves nothing either way.
+    if (doc.is_discarded()) return Unclear(reply.body.empty() ? "bad arc response" : reply.body);
     const std::string status = base::StringMember(doc, "txStatus");
     const std::string extraInfo = base::StringMember(doc, "extraInfo");
     if (status == "REJECTED" || status == "DOUBLE_SPEND_ATTEMPTED")
-        return base::Fail(base::ErrorKind::Refused, extraInfo.empty() ? status : extraInfo);
-    if (SaysMissingInputs(extraInfo)) return base::Fail(base::ErrorKind::Refused, extraInfo);
-    std::string returned = base::StringMember(doc, "txid");
-    if (returned.empty()) returned = localTxid;
-    if (base::IsHexTxid(returned)) return base::LowerAscii(returned);
-    if (base::IsHexTxid(localTxid)) return localTxid;
-    return base::Fail(base::ErrorKind::Unavailable, "arc did not return a txid");
+        return Refused(extraInfo.empty() ? status : extraInfo);
+    if (SaysMissingInputs(extraInfo)) return Refused(extraInfo);
+    const std::string named = base::StringMember(doc, "txid");
+    return Named(base::IsHexTxid(named) ? named : std::string(), txid, "ARC");
 }
 
 BroadcastResult BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
                                      const std::vector<TxOutput>& outputs, const base::Hash160& changeHash) {
     const base::Bytes raw = SerializeTransaction(inputs, outputs);
     if (raw.empty()) return {BroadcastOutcome::Failed, {}, "serialize failed."};
-    std::string txid = TransactionId(raw);
+    const std::string txid = TransactionId(raw);
     const std::string rawHex = base::HexEncode(raw);
     const std::string body = Json{{"txhex", rawHex}}.dump();
     const std::string explorer = ExplorerUrl("/tx/raw");
 
-    const net::HttpReply intake = net::HttpPostJson(config::PlatformUrl("/oi/submit"), body, kIntakeSeconds, 1);
-    if (IntakeAccepted(intake) && base::IsHexTxid(txid)) {
+    const ServiceAnswer intake =
+        IntakeAnswer(net::HttpPostJson(config::PlatformUrl("/oi/submit"), body, kIntakeSeconds, 1), txid);
+    if (intake.kind == AnswerKind::Took) {
         PostInBackground({{explorer, body}}, kRelaySeconds);
         return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
     }
+    const ServiceAnswer explorerAnswer =
+        ExplorerAnswer(net::HttpPostJson(explorer, body, kExplorerSeconds, kExplorerAttempts), txid);
+    if (explorerAnswer.kind == AnswerKind::Took) return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
+    const ServiceAnswer arc = ArcBroadcast(rawHex, txid);
+    if (arc.kind == AnswerKind::Took) return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
 
-    const net::HttpReply reply = net::HttpPostJson(explorer, body, kExplorerSeconds, kExplorerAttempts);
-    if (reply.ok) {
-        const std::string candidate = ExplorerReplyTxid(reply.body);
-        if (base::IsHexTxid(candidate))
-            return Succeed(wallet, inputs, outputs, changeHash, base::LowerAscii(candidate), rawHex);
-        if (base::IsHexTxid(txid) && IsTxKnown(txid)) return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
-        return {BroadcastOutcome::Failed, txid, kNotConfirmed};
+    const ServiceAnswer* unclear = nullptr;
+    for (const ServiceAnswer* a : {&intake, &explorerAnswer, &arc})
+        if (a->kind == AnswerKind::Unclear && !unclear) unclear = a;
+    if (unclear) {
+        if (IsTxKnown(txid)) return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
+        return {BroadcastOutcome::Pending, txid, unclear->text};
     }
-
-    const std::string& error = reply.error;
-    if (SaysAlreadyThere(error) && base::IsHexTxid(txid) && IsTxKnown(txid))
-        return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
-    if (SaysMissingInputs(error)) {
-        const base::Result<std::string> arc = ArcBroadcast(rawHex, txid);
-        if (arc.ok()) return Succeed(wallet, inputs, outputs, changeHash, *arc, rawHex);
-    }
-    return {Classify(error), txid, "broadcast failed: " + error};
+    // Every service said no: the explorer's reason is the one shown.
+    const std::string& why = explorerAnswer.text.empty() ? intake.text : explorerAnswer.text;
+    return {Classify(explorerAnswer, arc), txid, "broadcast failed: " + why};
 }
 
 }  // namespace wallet

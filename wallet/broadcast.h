@@ -1,31 +1,44 @@
-// Sending a signed payment to the network through three services in turn:
-// the platform's intake (then relayed to the explorer in the background), the
-// explorer's raw-transaction broadcast, and ARC when the explorer has not seen
-// the inputs. A transaction the network already has counts as sent. Caller
-// holds the wallet mutex.
+// Sending a signed payment to the network: the same transaction (one txid,
+// computed here) is offered to the platform's intake, then the explorer's
+// raw-transaction broadcast, then ARC, until one of them takes it. A service
+// that gave no answer, or answered unclearly, may still have taken it: such a
+// payment is pending, never replaced by another transaction. Caller holds the
+// wallet mutex.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "base/hash.h"
-#include "base/result.h"
 #include "wallet/transaction.h"
 #include "wallet/wallet_state.h"
 
 namespace wallet {
 
 enum class BroadcastOutcome {
-    Sent,           // a service took it (or the network already had it); the spend is recorded
-    Conflict,       // a coin is spent by another transaction in the mempool
-    MissingInputs,  // a broadcaster does not know (or no longer has) an input
-    Failed,         // anything else
+    Sent,           // a service took it (or the explorer hands it back); the spend is recorded
+    Pending,        // no service took it, but one may have: it may still go through
+    Conflict,       // refused: a coin is spent by another transaction in the mempool
+    MissingInputs,  // refused: a broadcaster does not know (or no longer has) an input
+    Failed,         // refused for any other reason, or never sent
 };
 
 struct BroadcastResult {
     BroadcastOutcome outcome = BroadcastOutcome::Failed;
-    std::string txid;    // the local txid, or the one a service reported
+    std::string txid;    // the transaction's own id (empty when it could not be written)
     std::string detail;  // why it was not sent, as a person reads it
+};
+
+// What one service said of a transaction.
+enum class AnswerKind {
+    Took,     // it has the transaction, under our txid
+    Refused,  // it said no (or was never reached)
+    Unclear,  // no answer, or one that proves nothing: it may have it
+};
+
+struct ServiceAnswer {
+    AnswerKind kind = AnswerKind::Refused;
+    std::string text;  // the refusal, or why the answer is unclear
 };
 
 // Serialises and broadcasts the signed transaction. When sent, records the
@@ -33,9 +46,8 @@ struct BroadcastResult {
 BroadcastResult BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
                                      const std::vector<TxOutput>& outputs, const base::Hash160& changeHash);
 
-// POSTs {"rawTx"} to the ARC endpoint. Answers the txid to use (ARC's, else
-// `localTxid`) when ARC took the transaction, else why not.
-base::Result<std::string> ArcBroadcast(const std::string& rawHex, const std::string& localTxid);
+// POSTs {"rawTx"} to the ARC endpoint and judges its answer for `txid`.
+ServiceAnswer ArcBroadcast(const std::string& rawHex, const std::string& txid);
 
 // The txid in the explorer's answer to a broadcast: the body trimmed of
 // quotes, blanks and line ends when that leaves 64 characters, else a JSON

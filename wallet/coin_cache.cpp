@@ -49,6 +49,8 @@ void StoreFetchResult(WalletState& wallet, const std::string& address, const Utx
         entry = &wallet.utxoCache.back();
     }
     entry->utxos = std::move(list);
+    if (fetch.whole) entry->listed = fetch.utxos;
+    entry->listedWhole = fetch.whole;
     entry->fetchedAtNs = nowNs;
     entry->fetched = true;
     // The other lists hold no spent coin: whatever enters the spent set is

@@ -1,9 +1,12 @@
 #include "wallet/explorer_tx.h"
 
 #include "base/bytes.h"
+#include "base/json_members.h"
+#include "base/text.h"
 #include "config/config.h"
 #include "net/wallet_http.h"
 #include "wallet/outpoint.h"
+#include "wallet/transaction.h"
 
 namespace wallet {
 namespace {
@@ -26,10 +29,19 @@ std::optional<nlohmann::json> FetchDecodedTx(const std::string& txid, long timeo
 
 bool IsTxKnown(const std::string& txid) {
     if (!base::IsHexTxid(txid)) return false;
-    const net::HttpReply hex = net::HttpGet(ExplorerUrl("/tx/" + txid + "/hex"), kTxLookupSeconds);
-    if (hex.ok && hex.body.size() > 20) return true;
-    const net::HttpReply decoded = net::HttpGet(ExplorerUrl("/tx/" + txid), kTxLookupSeconds);
-    return decoded.ok && decoded.body.find("txid") != std::string::npos;
+    const std::string wanted = base::LowerAscii(txid);
+    // Any text would do to say "known"; only the transaction itself proves it.
+    const net::HttpReply hex = net::HttpGet(ExplorerUrl("/tx/" + wanted + "/hex"), kTxLookupSeconds);
+    if (hex.ok) {
+        const std::string trimmed = base::TrimSpace(hex.body);
+        const std::string unquoted = trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"'
+                                         ? trimmed.substr(1, trimmed.size() - 2)
+                                         : trimmed;
+        const base::Bytes raw = base::HexDecode(unquoted);
+        if (!raw.empty() && TransactionId(raw) == wanted) return true;
+    }
+    const std::optional<nlohmann::json> decoded = FetchDecodedTx(wanted, kTxLookupSeconds);
+    return decoded && base::LowerAscii(base::StringMember(*decoded, "txid")) == wanted;
 }
 
 }  // namespace wallet

@@ -18,8 +18,10 @@ std::string ExplorerUrl(const std::string& path);
 std::optional<nlohmann::json> FetchDecodedTx(const std::string& txid, long timeoutSeconds,
                                              const std::string& suffix = "");
 
-// Known when "/tx/T/hex" answers a body of more than 20 characters, or else
-// "/tx/T" answers a body that mentions "txid". Only 64-hex txids are asked.
+// Known only when the explorer hands back that transaction: "/tx/T/hex"
+// answers bytes whose txid is T, or "/tx/T" answers an object whose "txid" is
+// T. A service merely saying "already known" proves nothing. Only 64-hex txids
+// are asked.
 bool IsTxKnown(const std::string& txid);
 
 }  // namespace wallet

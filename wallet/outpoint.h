@@ -42,4 +42,10 @@ inline int64_t MonotonicNs() {
 
 inline constexpr int64_t kNsPerSecond = 1'000'000'000;
 
+// Wall-clock seconds since 1970: times written to files.
+inline int64_t UnixSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace wallet

@@ -56,7 +56,8 @@ std::string AddressOf(const Json& output) {
 void RecordSpend(WalletState& wallet, const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs,
                  const std::string& txid, const base::Hash160& changeHash) {
     if (base::IsHexTxid(txid)) wallet.lastRecordedSpendTxid = txid;
-    for (const SpendInput& input : inputs) AddSpent(wallet, input.txid, input.vout);
+    const int64_t writtenAt = UnixSeconds();
+    for (const SpendInput& input : inputs) AddSpent(wallet, input.txid, input.vout, txid, writtenAt);
     SaveSpentSet(wallet);
     DropSpentFromCache(wallet);
     DropSpentPending(wallet);

@@ -11,6 +11,7 @@
 #include "wallet/broadcast.h"
 #include "wallet/coin_cache.h"
 #include "wallet/explorer_tx.h"
+#include "wallet/fee_policy.h"
 #include "wallet/outpoint.h"
 #include "wallet/own_outputs.h"
 #include "wallet/spendable.h"
@@ -79,7 +80,8 @@ PaymentResult FinishKnown(WalletState& wallet, const Pass& pass, const base::Has
 bool Known(const Pass& pass) { return base::IsHexTxid(pass.txid) && IsTxKnown(pass.txid); }
 
 void MarkInputsSpent(WalletState& wallet, const Pass& pass) {
-    for (const SpendInput& input : pass.inputs) AddSpent(wallet, input.txid, input.vout);
+    const int64_t writtenAt = UnixSeconds();
+    for (const SpendInput& input : pass.inputs) AddSpent(wallet, input.txid, input.vout, pass.txid, writtenAt);
     DropSpentFromCache(wallet);
 }
 
@@ -99,12 +101,52 @@ std::string PaymentLine(const PaymentResult& result) {
     return result.paid() ? "success: " + result.txid : "error: " + result.detail;
 }
 
-PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested) {
+namespace {
+
+// What every payment starts from: the wallet loaded, its change destination
+// and the fee rate.
+struct Setup {
+    base::Hash160 changeHash{};
+    FeeRate rate;
+};
+
+base::Result<Setup> Prepare(std::unique_lock<std::mutex>& lock) {
+    // The policy may have to be fetched: not while the wallet is held.
+    lock.unlock();
+    const FeeRate rate = CurrentFeeRate();
+    lock.lock();
     WalletState& wallet = ProcessWallet();
-    if (!LoadWallet(wallet)) return NotPaid(PaymentStatus::Refused, kNoWallet);
-    if (!wallet.hd) return NotPaid(PaymentStatus::Refused, kNeedHd);
+    if (!LoadWallet(wallet)) return base::Fail(base::ErrorKind::NotFound, kNoWallet);
+    if (!wallet.hd) return base::Fail(base::ErrorKind::Refused, kNeedHd);
     const std::optional<base::Hash160> changeHash = DecodeAddress(wallet.receiveAddress);
-    if (!changeHash) return NotPaid(PaymentStatus::Refused, kAddressDecodeFailed);
+    if (!changeHash) return base::Fail(base::ErrorKind::Failed, kAddressDecodeFailed);
+    return Setup{*changeHash, rate};
+}
+
+std::string NoCoins(WalletState& wallet) {
+    const std::string why = CoinListError(wallet);
+    return why.empty() ? kNoCoins : std::string(kNoCoins) + " (" + why + ")";
+}
+
+// A payment that may have reached the network: its coins are set aside under
+// its txid (the spent set's settling gives them back if the network never
+// takes it), and the person is told it may still go through.
+PaymentResult Pending(WalletState& wallet, const Pass& pass, const std::string& why) {
+    MarkInputsSpent(wallet, pass);
+    SaveSpentSet(wallet);
+    return {PaymentStatus::Pending, pass.txid,
+            "payment " + pass.txid + " was sent but no service confirmed it (" + why +
+                "). It may still go through: its coins stay set aside, and the next wallet refresh settles it "
+                "within ten minutes. Do not pay again before then."};
+}
+
+}  // namespace
+
+PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested) {
+    const base::Result<Setup> setup = Prepare(lock);
+    if (!setup.ok()) return NotPaid(PaymentStatus::Refused, setup.message());
+    const base::Hash160& changeHash = setup->changeHash;
+    WalletState& wallet = ProcessWallet();
 
     Pass previous;
     for (int p = 0; p < kPasses; ++p) {
@@ -114,39 +156,58 @@ PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<T
         Pass pass;
         pass.inputs = GatherSpendableCoins(wallet);
         if (pass.inputs.empty()) {
-            if (Known(previous)) return FinishKnown(wallet, previous, *changeHash);
-            const std::string why = CoinListError(wallet);
-            return NotPaid(PaymentStatus::Refused, why.empty() ? kNoCoins : std::string(kNoCoins) + " (" + why + ")");
+            if (Known(previous)) return FinishKnown(wallet, previous, changeHash);
+            return NotPaid(PaymentStatus::Refused, NoCoins(wallet));
         }
-        const base::Result<int64_t> fee = BuildTransaction(pass.inputs, pass.outputs, *changeHash, requested);
+        const base::Result<int64_t> fee =
+            BuildTransaction(pass.inputs, pass.outputs, changeHash, requested, setup->rate);
         if (!fee.ok()) {
-            if (Known(previous)) return FinishKnown(wallet, previous, *changeHash);
+            if (Known(previous)) return FinishKnown(wallet, previous, changeHash);
             if (p >= kPasses - 1) return NotPaid(PaymentStatus::Refused, fee.message());
             continue;
         }
         pass.paid = Total(requested) + *fee;
-        if (!SignAll(wallet, pass, *changeHash)) return NotPaid(PaymentStatus::Failed, kSigningFailed);
+        if (!SignAll(wallet, pass, changeHash)) return NotPaid(PaymentStatus::Failed, kSigningFailed);
 
-        const BroadcastResult sent = BroadcastTransaction(wallet, pass.inputs, pass.outputs, *changeHash);
+        const BroadcastResult sent = BroadcastTransaction(wallet, pass.inputs, pass.outputs, changeHash);
         pass.txid = sent.txid;
         if (sent.outcome == BroadcastOutcome::Sent) return Paid(wallet, pass, sent.txid);
-        if (Known(pass)) return FinishKnown(wallet, pass, *changeHash);
+        if (sent.outcome == BroadcastOutcome::Pending) return Pending(wallet, pass, sent.detail);
+        if (Known(pass)) return FinishKnown(wallet, pass, changeHash);
         if (sent.outcome == BroadcastOutcome::Conflict) {
             // The explorer still lists coins that a transaction it has not
-            // indexed yet spends; they are never offered again.
+            // indexed yet spends; they are not offered again unless the
+            // settling finds them unspent ten minutes on.
             MarkInputsSpent(wallet, pass);
             SaveSpentSet(wallet);
         } else if (sent.outcome == BroadcastOutcome::MissingInputs) {
             MarkInputsSpent(wallet, pass);
+            SaveSpentSet(wallet);
             ForgetSnapshots(wallet);
         } else {
             return NotPaid(PaymentStatus::Failed, sent.detail);
         }
+        // Every service refused this transaction: none of them holds it, so
+        // the next pass may pay with other coins.
         previous = std::move(pass);
         pass.inputs.clear();
     }
-    if (Known(previous)) return FinishKnown(wallet, previous, *changeHash);
+    if (Known(previous)) return FinishKnown(wallet, previous, changeHash);
     return NotPaid(PaymentStatus::Failed, kFailedAfterRetry);
+}
+
+base::Result<PaymentQuote> QuotePayment(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested) {
+    const base::Result<Setup> setup = Prepare(lock);
+    if (!setup.ok()) return setup.error();
+    const base::Result<void> refreshed = RefreshUtxoCache(lock);
+    if (!refreshed.ok()) return refreshed.error();
+    WalletState& wallet = ProcessWallet();
+    std::vector<SpendInput> coins = GatherSpendableCoins(wallet);
+    if (coins.empty()) return base::Fail(base::ErrorKind::Refused, NoCoins(wallet));
+    std::vector<TxOutput> outputs;
+    const base::Result<int64_t> fee = BuildTransaction(coins, outputs, setup->changeHash, requested, setup->rate);
+    if (!fee.ok()) return fee.error();
+    return PaymentQuote{*fee, Total(requested) + *fee};
 }
 
 }  // namespace wallet

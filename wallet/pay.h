@@ -8,19 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "wallet/transaction.h"
 
 namespace wallet {
 
 enum class PaymentStatus {
     Paid,     // the network has the transaction: `txid` is the payment
+    Pending,  // `txid` was sent and no service confirmed it: it may still go through
     Refused,  // a check failed before anything was sent (no wallet, no coins, a bad address, ...)
-    Failed,   // the transaction could not be sent, or no service took it
+    Failed,   // the transaction could not be sent, or every service refused it
 };
 
 struct PaymentResult {
     PaymentStatus status = PaymentStatus::Failed;
-    std::string txid;    // the payment's id when paid
+    std::string txid;    // the payment's id when paid or pending
     std::string detail;  // why it was not paid, as a person reads it
 
     bool paid() const { return status == PaymentStatus::Paid; }
@@ -30,12 +32,25 @@ inline PaymentResult PaidWith(std::string txid) { return {PaymentStatus::Paid, s
 inline PaymentResult NotPaid(PaymentStatus status, std::string detail) { return {status, {}, std::move(detail)}; }
 
 // The line a person or a script reads: "success: " + txid, or "error: " and
-// why.
+// why (a pending payment's line names its txid).
 std::string PaymentLine(const PaymentResult& result);
 
-// Pays `requested` (change goes back to the current receive address). `lock`
-// holds the wallet mutex; it is released only while coin lists are fetched
-// and is held again on return.
+// Pays `requested` (change goes back to the current receive address) at the
+// network's fee rate. `lock` holds the wallet mutex; it is released only
+// while the fee rate and coin lists are fetched and is held again on return.
+// A transaction that may have reached the network is never followed by
+// another one: the payment ends pending, its coins set aside until the
+// network settles it.
 PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested);
+
+struct PaymentQuote {
+    int64_t fee = 0;
+    int64_t total = 0;  // the requested outputs and the fee: what leaves the wallet
+};
+
+// What paying `requested` would cost now, built from the same coins and rate
+// as PayOutputs, without signing or sending anything. The refusal is the one
+// PayOutputs would give.
+base::Result<PaymentQuote> QuotePayment(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested);
 
 }  // namespace wallet

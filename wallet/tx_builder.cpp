@@ -26,7 +26,23 @@ size_t SizeWithInputs(size_t inputCount, size_t outputsSize) {
     return 4 + CompactSizeLength(inputCount) + inputCount * kEstimatedInputSize + outputsSize + 4;
 }
 
+size_t SignedSize(size_t inputCount, size_t outputsSize) {
+    return SizeWithInputs(inputCount, outputsSize) + inputCount * kUnlockingScriptSize;
+}
+
 }  // namespace
+
+int64_t FeeFor(size_t size, const FeeRate& rate) {
+    const int64_t bytes = rate.bytes > 0 ? rate.bytes : 1000;
+    const __int128 product = static_cast<__int128>(size) * std::max<int64_t>(rate.satoshis, 0);
+    const __int128 fee = (product + bytes - 1) / bytes;
+    return std::max<int64_t>(1, static_cast<int64_t>(std::min<__int128>(fee, kMaxTotal)));
+}
+
+size_t SignedSizeBound(const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs) {
+    const size_t estimate = EstimatedSize(inputs, outputs);
+    return estimate == 0 ? 0 : estimate + inputs.size() * kUnlockingScriptSize;
+}
 
 size_t EstimatedSize(const std::vector<SpendInput>& inputs, const std::vector<TxOutput>& outputs) {
     for (const SpendInput& in : inputs)
@@ -35,7 +51,8 @@ size_t EstimatedSize(const std::vector<SpendInput>& inputs, const std::vector<Tx
 }
 
 base::Result<int64_t> BuildTransaction(std::vector<SpendInput>& coins, std::vector<TxOutput>& outputs,
-                                       const base::Hash160& changeHash, const std::vector<TxOutput>& requested) {
+                                       const base::Hash160& changeHash, const std::vector<TxOutput>& requested,
+                                       const FeeRate& rate) {
     outputs = requested;
     if (outputs.empty()) return base::Fail(base::ErrorKind::Invalid, "nothing to pay.");
     int64_t total = 0;
@@ -51,8 +68,7 @@ base::Result<int64_t> BuildTransaction(std::vector<SpendInput>& coins, std::vect
     std::vector<SpendInput> selection;
     int64_t sum = 0;
     auto covered = [&] {
-        const int64_t size = static_cast<int64_t>(SizeWithInputs(selection.size(), requestedSize));
-        return sum >= std::max<int64_t>(size + kP2pkhOutputSize, 1) + total;
+        return sum >= FeeFor(SignedSize(selection.size(), requestedSize) + kP2pkhOutputSize, rate) + total;
     };
     if (!covered()) {
         for (SpendInput& coin : coins) {
@@ -64,13 +80,13 @@ base::Result<int64_t> BuildTransaction(std::vector<SpendInput>& coins, std::vect
     }
     coins = std::move(selection);
 
-    const size_t size1 = EstimatedSize(coins, outputs);
+    const size_t size1 = SignedSizeBound(coins, outputs);
     if (size1 == 0) return base::Fail(base::ErrorKind::Failed, "failed to build transaction.");
-    int64_t fee = std::max<int64_t>(static_cast<int64_t>(size1), 1);
+    int64_t fee = FeeFor(size1, rate);
     int64_t change = sum - fee - total;
     if (change >= 1) {
         outputs.push_back({change, P2pkhLockingScript(changeHash)});
-        fee = std::max<int64_t>(static_cast<int64_t>(EstimatedSize(coins, outputs)), 1);
+        fee = FeeFor(SignedSizeBound(coins, outputs), rate);
         change = sum - fee - total;
         // Without the change output the fee would be smaller, but the few
         // satoshis left then go to the miner as part of the larger fee.

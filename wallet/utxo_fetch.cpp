@@ -134,12 +134,13 @@ UtxoFetch FetchUtxos(const std::string& address) {
     const std::string base = ExplorerUrl("/address/" + address);
     std::string error;
     if (AppendList(base + "/unspent/all", fetch.utxos, &error)) {
-        fetch.ok = fetch.confirmed = true;
+        fetch.ok = fetch.confirmed = fetch.whole = true;
     } else {
         fetch.utxos.clear();
         fetch.confirmed = AppendList(base + "/unspent", fetch.utxos, &error);
         const bool unconfirmed = AppendList(base + "/unconfirmed/unspent", fetch.utxos, &error);
         fetch.ok = fetch.confirmed || unconfirmed;
+        fetch.whole = fetch.confirmed && unconfirmed;
     }
     if (!fetch.ok) {
         fetch.error = error.empty() ? kNoUtxos : error;

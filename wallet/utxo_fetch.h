@@ -17,6 +17,7 @@ struct UtxoFetch {
     std::vector<Utxo> utxos;
     std::string error;       // why nothing could be listed
     bool confirmed = false;  // the confirmed coins were obtained
+    bool whole = false;      // the unconfirmed coins were obtained as well
 };
 
 UtxoFetch FetchUtxos(const std::string& address);

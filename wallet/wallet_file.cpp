@@ -9,6 +9,7 @@
 #include "platform/sinks.h"
 #include "wallet/keys.h"
 #include "wallet/mnemonic.h"
+#include "wallet/outpoint.h"
 #include "wallet/pairing/binding.h"
 #include "wallet/spent_set.h"
 #include "wallet/wallet_keys.h"
@@ -236,7 +237,7 @@ base::Result<void> LoadFile(WalletState& wallet, const std::string& path, const 
                                                          : LoadSingleKey(wallet, file.doc);
     if (!loaded) return base::Fail(loaded.kind(), "the wallet file " + path + " will not load: " + loaded.message());
     // Coins spent before a restart may still be listed by the explorer.
-    LoadSpentSet(wallet);
+    LoadSpentSet(wallet, UnixSeconds());
     return {};
 }
 

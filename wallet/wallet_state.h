@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct UtxoCacheEntry {
     std::vector<Utxo> utxos;
     int64_t fetchedAtNs = 0;  // monotonic clock
     bool fetched = false;
+    // The explorer's own list as last fetched whole (confirmed and
+    // unconfirmed), spent coins included: what the network says is unspent.
+    std::vector<Utxo> listed;
+    bool listedWhole = false;
 };
 
 // An output of the wallet's own broadcast transaction that pays the wallet.
@@ -61,6 +66,13 @@ struct OrdinalsSnapshot {
     std::unordered_set<std::string> outpoints;  // outpoint keys "txid:vout"
     bool complete = false;
     int64_t fetchedAtNs = 0;  // monotonic clock
+};
+
+// Why an outpoint is in the spent set: the wallet's transaction that spends
+// it and when that was written (Unix seconds).
+struct SpentMark {
+    std::string spender;  // empty for marks from files of older builds
+    int64_t writtenAt = 0;
 };
 
 inline constexpr size_t kRecvCounters = 6;
@@ -103,8 +115,8 @@ struct WalletState {
 
     // Coin bookkeeping of payments (kept by the coin and pay code).
     std::vector<UtxoCacheEntry> utxoCache;
-    std::string lastFetchError;             // the text of the last coin list fetch that failed
-    std::unordered_set<std::string> spent;  // outpoint keys "txid:vout", both byte orders
+    std::string lastFetchError;                        // the text of the last coin list fetch that failed
+    std::unordered_map<std::string, SpentMark> spent;  // outpoint keys "txid:vout", both byte orders
     std::vector<PendingChange> pendingChange;
     std::string lastRecordedSpendTxid;
     std::string lastBroadcastTxid;  // survives an unload

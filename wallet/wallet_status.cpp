@@ -10,6 +10,7 @@
 #include "wallet/pairing/host_claim.h"
 #include "wallet/pairing/paymail.h"
 #include "wallet/spent_set.h"
+#include "wallet/spent_settle.h"
 #include "wallet/wallet_file.h"
 #include "wallet/wallet_keys.h"
 #include "wallet/wallet_state.h"
@@ -60,6 +61,9 @@ WalletStatus RefreshWalletStatus() {
         const UtxoCacheEntry* entry = FindCacheEntry(wallet, address);
         data = data || (entry && entry->fetched);
     }
+    // Spends the network never took give their coins back here.
+    SettleSpentSet(lock, UnixSeconds());
+    if (!LoadWallet(wallet) || WalletName(wallet) != name) return status;
 
     const int64_t computed = ComputeBalance(wallet);
     status.loaded = true;

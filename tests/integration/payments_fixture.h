@@ -20,6 +20,10 @@
 namespace payments_test {
 
 inline constexpr char kExplorer[] = "/v1/bsv/main";
+// The fee of an entry paid from one coin (one input, three P2PKH outputs: 153
+// bytes in the estimate form, at most 260 signed) at the devnet's published
+// 50 sat/kB.
+inline constexpr int64_t kEntryFee = 13;
 
 class PaymentsTest : public ::testing::Test {
 public:

@@ -52,8 +52,7 @@ TEST_F(PaymentsTest, EntryPaysHouseThenPotAndTheNextPaymentsSpendTheChangeBefore
     EXPECT_EQ(tx.outputs[1].amount, 3000);
     EXPECT_EQ(tx.outputs[1].script, LockTo(config.potAddress));
     EXPECT_EQ(tx.outputs[2].script, LockTo(address));
-    // One input and three P2PKH outputs: 153 bytes in the estimate form.
-    EXPECT_EQ(100000 - 5000 - tx.outputs[2].amount, 153);
+    EXPECT_EQ(100000 - 5000 - tx.outputs[2].amount, kEntryFee);
     int64_t change = tx.outputs[2].amount;
 
     // From here on no coin list answers: only the change the wallet recorded can pay.
@@ -75,7 +74,8 @@ TEST_F(PaymentsTest, EntryPaysHouseThenPotAndTheNextPaymentsSpendTheChangeBefore
     EXPECT_EQ(tx.outputs[1].script, wallet::DataOutputScript(base::Bytes(record.begin(), record.end())));
     EXPECT_EQ(base::HexEncode(tx.outputs[1].script.data(), 5), "006a4d2c01");
     EXPECT_EQ(tx.outputs[2].script, LockTo(address));
-    EXPECT_EQ(change - 1 - tx.outputs[2].amount, 4 + 1 + 41 + 1 + 34 + (8 + 3 + 305) + 34 + 4);
+    // 435 bytes in the estimate form, 542 signed, at 50 sat/kB.
+    EXPECT_EQ(change - 1 - tx.outputs[2].amount, 28);
 
     tx = Transaction(Paid(arcade::PayReportFee("a report")));
     ASSERT_EQ(tx.outputs.size(), 4u);
@@ -101,7 +101,7 @@ TEST_F(PaymentsTest, StatusShowsTheBalanceAndHoldsItSteadyWhileTheExplorerCatche
     EXPECT_EQ(face, (Json{{"address", address}, {"sats", 2000000}}));
 
     Paid(Entry());
-    const int64_t expected = 2000000 - 5000 - 153;
+    const int64_t expected = 2000000 - 5000 - kEntryFee;
     {
         std::lock_guard<std::mutex> lock(wallet::WalletMutex());
         EXPECT_EQ(wallet::ProcessWallet().shownBalance, expected);

@@ -87,7 +87,8 @@ TEST_F(PaymentsTest, DamagedSpentSetAndFaceFilesReadAsAbsentAndNeverStopAPayment
     const std::string txid = Paid(Entry());
     EXPECT_EQ(PrevTxid(Transaction(txid).inputs.at(0)), funding);
     EXPECT_TRUE(Lists(SpentFile(id), funding + ":0"));
-    EXPECT_EQ(wallet::pairing::ReadJsonFile(facePath), (Json{{"address", address}, {"sats", 30000 - 5000 - 153}}));
+    EXPECT_EQ(wallet::pairing::ReadJsonFile(facePath),
+              (Json{{"address", address}, {"sats", 30000 - 5000 - kEntryFee}}));
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 namespace wallet {
 namespace {
 
-constexpr int64_t kNoChangeSize = 4 + 1 + 41 + 1 + 34 + 4;  // one coin, one P2PKH output: 85
-constexpr int64_t kWithChangeSize = kNoChangeSize + 34;     // 119
+// One coin and one P2PKH output: 85 bytes in the estimate form, 192 signed;
+// with a change output 119 and 226. At 1000 sat/kB the fee is the signed size.
+constexpr int64_t kNoChangeSize = 4 + 1 + 41 + 1 + 34 + 4 + 107;
+constexpr int64_t kWithChangeSize = kNoChangeSize + 34;
 
 base::Hash160 Filled(uint8_t byte) {
     base::Hash160 h;
@@ -56,16 +58,36 @@ std::vector<TxOutput> Pay(std::initializer_list<int64_t> amounts) {
 
 const base::Hash160 kChange = Filled(0xcc);
 
-TEST(BuildTransaction, PaysTwoOutputsWithChangeAtOneSatoshiPerByte) {
+TEST(BuildTransaction, PaysTwoOutputsWithChangeAtTheRateOfTheSignedSize) {
     std::vector<SpendInput> coins = Coins(Coin(1, 10000));
     std::vector<TxOutput> outputs;
-    const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({2000, 3000}));
+    const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({2000, 3000}), {1000, 1000});
     ASSERT_TRUE(fee.ok()) << fee.message();
-    EXPECT_EQ(*fee, 153);  // 4 + 1 + 41 + 1 + 3 x 34 + 4
+    EXPECT_EQ(EstimatedSize(coins, outputs), 153u);  // 4 + 1 + 41 + 1 + 3 x 34 + 4
+    // The estimate form writes each unlocking script as its length byte; the
+    // signed transaction carries up to 107 bytes more per input, and pays for them.
+    EXPECT_EQ(*fee, 153 + 107);
     ASSERT_EQ(outputs.size(), 3u);
-    EXPECT_EQ(outputs[2].amount, 10000 - 5000 - 153);
+    EXPECT_EQ(outputs[2].amount, 10000 - 5000 - 260);
     EXPECT_EQ(P2pkhHash(outputs[2].script), kChange);
-    EXPECT_EQ(static_cast<int64_t>(EstimatedSize(coins, outputs)), *fee);
+
+    // The network's rate: 50 sat/kB of 260 bytes is 13, rounded up.
+    coins = Coins(Coin(1, 10000));
+    EXPECT_EQ(*BuildTransaction(coins, outputs, kChange, Pay({2000, 3000}), {50, 1000}), 13);
+    EXPECT_EQ(outputs[2].amount, 10000 - 5000 - 13);
+}
+
+TEST(FeeFor, RoundsUpAndNeverGoesBelowOneSatoshi) {
+    const struct {
+        size_t size;
+        FeeRate rate;
+        int64_t fee;
+    } cases[] = {
+        {260, {1000, 1000}, 260}, {260, {50, 1000}, 13}, {1000, {50, 1000}, 50},
+        {1001, {50, 1000}, 51},   {260, {1, 1000}, 1},   {260, {0, 1000}, 1},
+        {260, {1, 100}, 3},       {0, {1000, 1000}, 1},  {260, {5, 0}, 2},  // no byte count: read per 1000 bytes
+    };
+    for (const auto& c : cases) EXPECT_EQ(FeeFor(c.size, c.rate), c.fee) << (&c - cases);
 }
 
 // S is the coin's value for a payment of 1000 to one address.
@@ -87,7 +109,7 @@ TEST(BuildTransaction, ChangeFollowsTheFeeOfTheTransactionThatCarriesIt) {
     for (const auto& c : cases) {
         std::vector<SpendInput> coins = Coins(Coin(1, c.coin));
         std::vector<TxOutput> outputs;
-        const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({t}));
+        const base::Result<int64_t> fee = BuildTransaction(coins, outputs, kChange, Pay({t}), {1000, 1000});
         EXPECT_EQ(fee.ok(), c.ok) << c.why;
         if (c.ok) EXPECT_EQ(*fee, c.fee) << c.why;
         EXPECT_EQ(outputs.size(), c.change < 0 ? 1u : 2u) << c.why;

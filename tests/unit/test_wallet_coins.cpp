@@ -56,12 +56,12 @@ TEST(Outpoints, TheSameCoinInEitherByteOrderOrCase) {
     for (const auto& c : cases) EXPECT_EQ(wallet::SameOutpoint(c.a, c.va, c.b, c.vb), c.same) << c.a << " " << c.b;
 
     wallet::WalletState wallet;
-    wallet::AddSpent(wallet, Upper(kA), 3);
+    wallet::AddSpent(wallet, Upper(kA), 3, "", 0);
     EXPECT_TRUE(wallet.spent.count(kA + ":3"));
     EXPECT_TRUE(wallet.spent.count(kARev + ":3"));
     EXPECT_TRUE(wallet::IsSpent(wallet, kARev, 3));
     EXPECT_FALSE(wallet::IsSpent(wallet, kA, 4));
-    wallet.spent = {kARev + ":5"};  // one form only, as an older file may hold it
+    wallet.spent = {{kARev + ":5", {}}};  // one form only, as an older file may hold it
     EXPECT_TRUE(wallet::IsSpent(wallet, kA, 5));
 }
 
@@ -88,8 +88,8 @@ TEST(SpentSetFile, NamedAfterTheWalletWrittenWholeAndReadBackOnLoad) {
     wallet::WalletState& wallet = bound.wallet;
     const std::string path = wallet::SpentSetPath(wallet);
     EXPECT_EQ(path, bound.temp.data() + "/ord_snap/w1_spent.json");
-    wallet::AddSpent(wallet, kA, 0);
-    wallet.spent.insert("\xff\xfe:1");  // a key read back from a damaged file must not stop the save
+    wallet::AddSpent(wallet, kA, 0, "", 0);
+    wallet.spent["\xff\xfe:1"] = {};  // a key read back from a damaged file must not stop the save
     ASSERT_TRUE(wallet::SaveSpentSet(wallet));
     const Json saved = wallet::pairing::ReadJsonFile(path);
     ASSERT_TRUE(saved.is_object());
@@ -115,7 +115,7 @@ TEST(SpentSetFile, NamedAfterTheWalletWrittenWholeAndReadBackOnLoad) {
 
     // A wallet that has no name of its own keeps no file.
     wallet::WalletState nameless;
-    wallet::AddSpent(nameless, kA, 0);
+    wallet::AddSpent(nameless, kA, 0, "", 0);
     EXPECT_FALSE(wallet::SaveSpentSet(nameless));
     EXPECT_FALSE(platform::PathExists(bound.temp.data() + "/ord_snap/wallet_spent.json"));
 }
@@ -150,7 +150,7 @@ TEST(CoinCache, AFetchReplacesTheListOrCarriesCoinsOverWhenOnlyUnconfirmedAnswer
     wallet::WalletState wallet;
     const std::string address = "18pBoqRpHUYf9udsab5G9LT3vQUPxEyMFf";
     const Utxo old{Txid("01"), 0, 1000}, fresh{Txid("02"), 0, 2000}, spent{Txid("03"), 0, 3000};
-    wallet::AddSpent(wallet, spent.txid, spent.vout);
+    wallet::AddSpent(wallet, spent.txid, spent.vout, "", 0);
 
     // A failed first fetch leaves an empty entry that is not fetched.
     wallet::StoreFetchResult(wallet, address, {false, {}, "HTTP 502", false}, 1);
@@ -232,7 +232,7 @@ TEST(GatherSpendableCoins, ReceiveAddressesInOrderThenIdentityThenPendingChange)
                {Txid("05"), 0, 400}});
     cache(id, {{Txid("21"), 1, 300}});
     wallet.utxoCache.push_back({"1BoatSLRHtKNngkdXEeobR76b53LETtpyT", {{Txid("31"), 0, 9000}}, 1, true});  // not ours
-    wallet::AddSpent(wallet, Txid("03"), 0);
+    wallet::AddSpent(wallet, Txid("03"), 0, "", 0);
     testing_support::WriteTextFile(bound.temp.data() + "/emporium/reserves_w1.json",
                                    Json{{"reserves", {{{"utxo", Txid("04") + ":0"}}}}}.dump());
     // Change the cache already carries is offered once, from the cache; the
@@ -351,7 +351,7 @@ TEST(Balance, CountsTheCurrentAddressOnceWithoutSpentOrHeldBackCoins) {
     wallet.utxoCache.push_back({r0, {{kA, 0, 1000}, {Txid("02"), 0, 1}, {Txid("03"), 0, 50}}, 1, true});
     wallet.utxoCache.push_back({bound.Receive(1), {{Txid("11"), 0, 7000}}, 1, true});  // not the current address
     wallet.pendingChange.push_back({{kARev, 0, 1000}, bound.HashOf(r0), {}, ""});
-    wallet::AddSpent(wallet, Txid("03"), 0);
+    wallet::AddSpent(wallet, Txid("03"), 0, "", 0);
     EXPECT_EQ(wallet::ComputeBalance(wallet), 1400);
     wallet.utxoCache[0].utxos.clear();
     wallet.pendingChange.clear();

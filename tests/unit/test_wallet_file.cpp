@@ -183,7 +183,7 @@ TEST_F(WalletFileTest, LoadsASingleKeyWalletAndComputesWhatIsMissing) {
 TEST_F(WalletFileTest, StaysLoadedUntilUnloadedAndThenWipesEverything) {
     WriteWallet({{"mnemonic", kMnemonic}, {"recv", {0, 1}}});
     ASSERT_TRUE(LoadWallet(wallet_));
-    wallet_.spent.insert("aa:0");
+    wallet_.spent["aa:0"] = {};
     wallet_.pendingChange.push_back({{"aa", 1, 5}, {}, *SecretKey::FromHex(std::string(64, '1')), ""});
     wallet_.utxoCache.push_back({kReceive0, {}, 1, true});
     wallet_.lastBroadcastTxid = "bb";

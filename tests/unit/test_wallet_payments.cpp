@@ -17,6 +17,7 @@
 #include "tests/unit/payments_wallet.h"
 #include "wallet/background_post.h"
 #include "wallet/broadcast.h"
+#include "wallet/fee_policy.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
 #include "wallet/outpoint.h"
@@ -139,23 +140,33 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
     } cases[] = {
         {{{200, ""}}, {}, {}, false, Outcome::Sent, "{local}", ""},
         {{{200, R"({"ok": false})"}}, {{200, "\"{local}\"\n"}}, {}, false, Outcome::Sent, "{local}", ""},
-        {{{500, "x"}}, {{200, R"({"txid": "{other}"})"}}, {}, false, Outcome::Sent, "{other}", ""},
+        // An answer naming another txid is never adopted: the transaction may
+        // be out there under its own id, so the payment is pending.
+        {{{200, R"({"ok": true, "txid": "{other}"})"}}, {{200, "{local}"}}, {}, false, Outcome::Sent, "{local}", ""},
+        {{{500, "x"}},
+         {{200, R"({"txid": "{other}"})"}},
+         {},
+         false,
+         Outcome::Pending,
+         "{local}",
+         "the explorer answered with another txid, {other}"},
         {{refused},
          {{200, "accepted"}},
          {},
          false,
-         Outcome::Failed,
+         Outcome::Pending,
          "{local}",
          "broadcast did not confirm. Wait a few seconds and try again."},
         {{refused}, {{200, "accepted"}}, {}, true, Outcome::Sent, "{local}", ""},
+        // "Already known" is believed only when the explorer hands the transaction back.
         {{refused}, {{400, "txn-already-known"}}, {}, true, Outcome::Sent, "{local}", ""},
         {{refused},
          {{400, "txn-already-known"}},
          {},
          false,
-         Outcome::Failed,
+         Outcome::Pending,
          "{local}",
-         "broadcast failed: HTTP 400 " + kDash + " txn-already-known"},
+         "HTTP 400 " + kDash + " txn-already-known"},
         {{refused},
          {{400, "Missing inputs"}},
          {{200, R"({"txStatus": "REJECTED", "extraInfo": "x"})"}},
@@ -165,11 +176,18 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
          "broadcast failed: HTTP 400 " + kDash + " Missing inputs"},
         {{refused},
          {{400, "Missing inputs"}},
-         {{200, R"({"txStatus": "SEEN_ON_NETWORK", "txid": "{other}"})"}},
+         {{200, R"({"txStatus": "SEEN_ON_NETWORK", "txid": "{local}"})"}},
          false,
          Outcome::Sent,
-         "{other}",
+         "{local}",
          ""},
+        {{refused},
+         {{400, "Missing inputs"}},
+         {{200, R"({"txStatus": "SEEN_ON_NETWORK", "txid": "{other}"})"}},
+         false,
+         Outcome::Pending,
+         "{local}",
+         "ARC answered with another txid, {other}"},
         {{refused},
          {{400, "txn-mempool-conflict"}},
          {},
@@ -177,6 +195,14 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
          Outcome::Conflict,
          "{local}",
          "broadcast failed: HTTP 400 " + kDash + " txn-mempool-conflict"},
+        // The explorer failing sends the transaction on to ARC, which may take it.
+        {{refused},
+         {{502, "<html>bad gateway</html>"}},
+         {{200, R"({"txStatus": "SEEN_ON_NETWORK"})"}},
+         false,
+         Outcome::Sent,
+         "{local}",
+         ""},
         {{refused},
          {{502, "<html>bad gateway</html>"}},
          {},
@@ -213,7 +239,7 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
         const std::string txid = Replace(Replace(c.txid, "{local}", local), "{other}", kOther);
         EXPECT_EQ(result.outcome, c.outcome) << n;
         EXPECT_EQ(result.txid, txid) << n;
-        EXPECT_EQ(result.detail, c.detail) << n;
+        EXPECT_EQ(result.detail, Replace(c.detail, "{other}", kOther)) << n;
         EXPECT_EQ(server.Seen("/oi/submit").size(), 1u) << n;
         EXPECT_EQ(server.Seen("/oi/submit")[0].body, sent) << n;
         const bool success = c.outcome == Outcome::Sent;
@@ -241,34 +267,58 @@ TEST_F(Services, BroadcastTakesTheFirstServiceThatAcceptsAndAnswersEachFailureIn
 
 TEST_F(Services, ArcRepliesAndTheirErrorTexts) {
     const std::string local = Txid("aa");
+    using Kind = wallet::AnswerKind;
     const struct {
         Answer reply;
-        std::string passed;
-        bool ok;
-        std::string txid, error;
+        Kind kind;
+        std::string text;
     } cases[] = {
-        {{200, ""}, local, false, local, "bad arc response"},
-        {{200, "not json", "text/plain"}, local, false, local, "not json"},
-        {{200, R"({"txStatus": "DOUBLE_SPEND_ATTEMPTED"})"}, local, false, local, "DOUBLE_SPEND_ATTEMPTED"},
-        {{200, R"({"txStatus": "REJECTED", "extraInfo": ""})"}, local, false, local, "REJECTED"},
-        {{200, R"({"txStatus": "SEEN_ON_NETWORK", "extraInfo": "missingorspent"})"},
-         local,
-         false,
-         local,
-         "missingorspent"},
-        {{200, R"({"txStatus": "SEEN_ON_NETWORK", "txid": "short"})"}, local, true, local, ""},
-        {{200, R"({"txStatus": "MINED", "txid": ")" + Txid("BB") + R"("})"}, local, true, Txid("bb"), ""},
-        {{200, R"({"txStatus": "SEEN_ON_NETWORK"})"}, "", false, "", "arc did not return a txid"},
-        {{429, ""}, local, false, local, net::kRateLimitedText},
+        {{200, ""}, Kind::Unclear, "bad arc response"},
+        {{200, "not json", "text/plain"}, Kind::Unclear, "not json"},
+        {{200, R"({"txStatus": "DOUBLE_SPEND_ATTEMPTED"})"}, Kind::Refused, "DOUBLE_SPEND_ATTEMPTED"},
+        {{200, R"({"txStatus": "REJECTED", "extraInfo": ""})"}, Kind::Refused, "REJECTED"},
+        {{200, R"({"txStatus": "SEEN_ON_NETWORK", "extraInfo": "missingorspent"})"}, Kind::Refused, "missingorspent"},
+        {{200, R"({"txStatus": "SEEN_ON_NETWORK", "txid": "short"})"}, Kind::Took, ""},
+        {{200, R"({"txStatus": "MINED", "txid": ")" + kOther + R"("})"},
+         Kind::Unclear,
+         "ARC answered with another txid, " + kOther},
+        {{200, R"({"txStatus": "MINED", "txid": ")" + std::string(local.size(), 'A') + R"("})"}, Kind::Took, ""},
+        {{429, ""}, Kind::Refused, net::kRateLimitedText},
     };
     for (const auto& c : cases) {
         nettest::TlsTestServer server(nettest::CertFolder("wide"));
         Use(server);
         server.Script("/v1/tx", {c.reply});
-        const base::Result<std::string> txid = wallet::ArcBroadcast("00", c.passed);
-        EXPECT_EQ(txid.ok(), c.ok) << (&c - cases);
-        if (c.ok) EXPECT_EQ(*txid, c.txid) << (&c - cases);
-        EXPECT_EQ(txid.message(), c.error) << (&c - cases);
+        const wallet::ServiceAnswer answer = wallet::ArcBroadcast("00", local);
+        EXPECT_EQ(answer.kind, c.kind) << (&c - cases);
+        EXPECT_EQ(answer.text, c.text) << (&c - cases);
+    }
+}
+
+TEST_F(Services, TheFeeRateIsThePublishedPolicyElseTheProfileDefault) {
+    const struct {
+        Answer policy;
+        int64_t satoshis, bytes;
+    } cases[] = {
+        {{200, R"({"policy": {"miningFee": {"satoshis": 1, "bytes": 1000}}})"}, 1, 1000},
+        {{200, R"({"policy": {"miningFee": {"satoshis": 0, "bytes": 250}}})"}, 0, 250},
+        // Anything else is not a rate: the devnet profile's 50 sat/kB is used.
+        {{200, R"({"policy": {"miningFee": {"satoshis": 5, "bytes": 0}}})"}, 50, 1000},
+        {{200, R"({"policy": {"miningFee": {"satoshis": -5, "bytes": 1000}}})"}, 50, 1000},
+        {{200, R"({"policy": {"miningFee": {"satoshis": "5", "bytes": 1000}}})"}, 50, 1000},
+        {{200, R"({"miningFee": {"satoshis": 5, "bytes": 1000}})"}, 50, 1000},
+        {{502, "<html>"}, 50, 1000},
+    };
+    for (const auto& c : cases) {
+        nettest::TlsTestServer server(nettest::CertFolder("wide"));
+        Use(server);
+        server.Script("/v1/policy", {c.policy});
+        const wallet::FeeRate rate = wallet::CurrentFeeRate();
+        EXPECT_EQ(rate.satoshis, c.satoshis) << (&c - cases);
+        EXPECT_EQ(rate.bytes, c.bytes) << (&c - cases);
+        // Remembered: a second payment asks nobody.
+        wallet::CurrentFeeRate();
+        EXPECT_EQ(server.Seen("/v1/policy").size(), 1u) << (&c - cases);
     }
 }
 
@@ -278,6 +328,7 @@ protected:
     void SetUp() override {
         Services::SetUp();
         Use(server);
+        server.Script("/v1/policy", {{200, R"({"policy": {"miningFee": {"satoshis": 1000, "bytes": 1000}}})"}});
         for (const std::string& address : {bound.Receive(0), bound.Receive(1), bound.wallet.identityAddress})
             server.Script(List(address), {{200, "[]"}});
     }
@@ -329,7 +380,9 @@ TEST_F(Payments, ARefusalOtherThanAConflictEndsThePayment) {
 
 TEST_F(Payments, TooFewCoinsFailInTheThirdPassWithTheBuildersWords) {
     Coins({3000});
-    EXPECT_EQ(Pay(), "error: insufficient funds. Need 5085 sats, you have 3000 in your Satchel wallet.");
+    // One input, one output: 85 bytes in the estimate form, 192 signed, at
+    // the published 1000 sat/kB.
+    EXPECT_EQ(Pay(), "error: insufficient funds. Need 5192 sats, you have 3000 in your Satchel wallet.");
     EXPECT_TRUE(server.Seen("/oi/submit").empty());
 }
 
