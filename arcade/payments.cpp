@@ -35,7 +35,8 @@ wallet::PaymentResult Refuse(const char* why) { return wallet::NotPaid(wallet::P
 
 // The outputs to `payees` in order, then a data output when `payload` is
 // given; or a refusal naming the first payee whose address does not decode.
-wallet::PaymentResult PayInOrder(std::initializer_list<Payee> payees, const std::string* payload = nullptr) {
+wallet::PaymentResult PayInOrder(std::initializer_list<Payee> payees, const std::string* payload = nullptr,
+                                 const wallet::BeforeSending& beforeSending = {}) {
     std::unique_lock<std::mutex> lock(wallet::WalletMutex());
     std::vector<wallet::TxOutput> outputs;
     for (const Payee& payee : payees) {
@@ -44,15 +45,17 @@ wallet::PaymentResult PayInOrder(std::initializer_list<Payee> payees, const std:
         outputs.push_back({payee.amount, wallet::P2pkhLockingScript(*hash)});
     }
     if (payload) outputs.push_back({0, wallet::DataOutputScript(base::Bytes(payload->begin(), payload->end()))});
-    return wallet::PayOutputs(lock, outputs);
+    return wallet::PayOutputs(lock, outputs, beforeSending);
 }
 
 }  // namespace
 
-wallet::PaymentResult PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress) {
+wallet::PaymentResult PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress,
+                                     const wallet::BeforeSending& beforeSending) {
     if (!wallet::pairing::IsSatchelConnected()) return Refuse(kNotConnected);
     return PayInOrder({{houseAddress, kHouseShare, "arcade house address decode failed."},
-                       {potAddress, kPotShare, "arcade pot address decode failed."}});
+                       {potAddress, kPotShare, "arcade pot address decode failed."}},
+                      nullptr, beforeSending);
 }
 
 wallet::PaymentResult PayScoreRecord(const std::string& oracleAddress, const std::string& payload) {

@@ -12,7 +12,8 @@
 
 namespace arcade {
 
-wallet::PaymentResult PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress);
+wallet::PaymentResult PayArcadeEntry(const std::string& houseAddress, const std::string& potAddress,
+                                     const wallet::BeforeSending& beforeSending = {});
 wallet::PaymentResult PayScoreRecord(const std::string& oracleAddress, const std::string& payload);
 // The fee and report oracle addresses come from the network profile.
 wallet::PaymentResult PayReportFee(const std::string& payload);

@@ -142,7 +142,8 @@ PaymentResult Pending(WalletState& wallet, const Pass& pass, const std::string& 
 
 }  // namespace
 
-PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested) {
+PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested,
+                         const BeforeSending& beforeSending) {
     const base::Result<Setup> setup = Prepare(lock);
     if (!setup.ok()) return NotPaid(PaymentStatus::Refused, setup.message());
     const base::Hash160& changeHash = setup->changeHash;
@@ -168,6 +169,7 @@ PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<T
         }
         pass.paid = Total(requested) + *fee;
         if (!SignAll(wallet, pass, changeHash)) return NotPaid(PaymentStatus::Failed, kSigningFailed);
+        if (beforeSending) beforeSending(TransactionId(SerializeTransaction(pass.inputs, pass.outputs)));
 
         const BroadcastResult sent = BroadcastTransaction(wallet, pass.inputs, pass.outputs, changeHash);
         pass.txid = sent.txid;

@@ -4,6 +4,7 @@
 // indexed yet, inputs a broadcaster has not seen).
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,7 +42,11 @@ std::string PaymentLine(const PaymentResult& result);
 // A transaction that may have reached the network is never followed by
 // another one: the payment ends pending, its coins set aside until the
 // network settles it.
-PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested);
+// `beforeSending`, when given, hears each transaction's txid after it is
+// signed and before it is offered to any service (the wallet mutex held).
+using BeforeSending = std::function<void(const std::string& txid)>;
+PaymentResult PayOutputs(std::unique_lock<std::mutex>& lock, const std::vector<TxOutput>& requested,
+                         const BeforeSending& beforeSending = {});
 
 struct PaymentQuote {
     int64_t fee = 0;
