@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsItAtTwoSizes) {
 
 TEST_F(MainWindowTest, MinimumSizeHoldsTheRunsWholeField) {
     Open();
-    EXPECT_EQ(window->minimumSize(), QSize(1200, 1040));
+    EXPECT_EQ(window->minimumSize() + FrameOf(window.get()), QSize(1200, 1040)) << "the frame counts";
     StartRun();
     const int unit = window->FieldUnit();
     EXPECT_EQ(unit, 45);
@@ -140,6 +140,7 @@ TEST_F(MainWindowTest, WalletBalanceAndPotLinesComeFromTheirWorkers) {
     wallet = {true, "1Wyrm", "wyrm@arcade.orbweave.test", std::nullopt};
     balance = {false, 0};
     Open();
+    ASSERT_TRUE(WalletCopied());
     EXPECT_EQ(window->Label(app::kWalletLine)->text().toStdString(), "Wallet: wyrm@arcade.orbweave.test");
     EXPECT_EQ(window->Button(app::kConnectButton)->text(), "Connected");
     auto text = [&](int id) { return window->Label(id)->text().toStdString(); };
@@ -156,6 +157,8 @@ TEST_F(MainWindowTest, WalletBalanceAndPotLinesComeFromTheirWorkers) {
 
     wallet = {};
     window->Command(app::kUnbindButton);
+    ASSERT_TRUE(WaitUntil([&] { return Status() == "Unbound. Connect again to pick a wallet in Satchel."; }));
+    ASSERT_TRUE(WalletCopied());
     EXPECT_EQ(unbinds, 1);
     EXPECT_EQ(text(app::kWalletLine), "Wallet: not connected");
     EXPECT_EQ(text(app::kBalanceLine), "Satchel balance:  -");
@@ -414,14 +417,15 @@ TEST_F(MainWindowTest, ClosingSilencesTheMusicBeforeTheOutputClosesAndSavesThePl
     std::string text;
     ASSERT_TRUE(platform::ReadWholeFile(app::UiStateFilePath(), &text));
     const nlohmann::json saved = nlohmann::json::parse(text);
-    EXPECT_EQ(saved["w"], 1320);
+    EXPECT_EQ(saved["x"], 40) << "the frame's place";
+    EXPECT_EQ(saved["w"], 1320 + FrameOf(window.get()).width()) << "the frame's size";
     EXPECT_EQ(saved["max"], false);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" WYRM_GUI_SCREENS "/desk.json", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
