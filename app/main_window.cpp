@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <thread>
 
 #include "app/click_label.h"
@@ -34,6 +35,16 @@ constexpr QColor kAlert{220, 64, 48};
 // Saving the place on every step of a drag would write the file dozens of
 // times; it is written once the window has stood still this long.
 constexpr int kPlacementSettleMs = 400;
+
+// Puts the frame's corner at `corner`. Once the window exists, a move by
+// the widget would be turned into a client position with the frame known
+// then, which some window managers shift by the frame once more.
+void MoveFrameTo(QWidget* window, QPoint corner) {
+    if (QWindow* handle = window->windowHandle())
+        handle->setFramePosition(corner);
+    else
+        window->move(corner);
+}
 
 void SetTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
@@ -196,7 +207,7 @@ void MainWindow::FitToScreen() {
     const QMargins m = FrameMargins();
     Relayout();  // the minimum first, so the window may shrink to the screen
     resize(fit.w - m.left() - m.right(), fit.h - m.top() - m.bottom());
-    move(fit.x, fit.y);
+    MoveFrameTo(this, QPoint(fit.x, fit.y));
 }
 
 // The frame becomes known some time after the window is first shown (the
@@ -304,7 +315,7 @@ void MainWindow::PositionBeside(QWidget* window) {
     const Size popup{window->width() + m.left() + m.right(), window->height() + m.top() + m.bottom()};
     const Rect place = app::PositionBeside({frame.x(), frame.y(), frame.width(), frame.height()}, popup,
                                            {work.x(), work.y(), work.width(), work.height()});
-    window->move(place.x, place.y);
+    MoveFrameTo(window, QPoint(place.x, place.y));
 }
 
 void MainWindow::BringForward() {
@@ -406,7 +417,7 @@ void MainWindow::RestoreWindowPlacement() {
     const Rect fit = FitInside(planned, {work.x(), work.y(), work.width(), work.height()});
     const QMargins m = FrameMargins();
     resize(fit.w - m.left() - m.right(), fit.h - m.top() - m.bottom());
-    if (plan.positionValid) move(fit.x, fit.y);
+    if (plan.positionValid) MoveFrameTo(this, QPoint(fit.x, fit.y));
     // What a session that stays maximised saves again: the place it restored.
     normalFrame_ = QRect(plan.x, plan.y, plan.w, plan.h);
     if (!plan.positionValid) normalFrame_ = QRect();

@@ -52,10 +52,16 @@ void AddRecordedLine(QWidget* footer, const std::string& txid, const game::UiFon
     line->setObjectName(QString::number(kRecordedLine));
     line->setTextFormat(Qt::PlainText);
     line->setText(QString::fromStdString(text::kStatusScoreRecorded + txid));
-    line->setFont(fonts.labels);
+    // The id on a line of its own, in the labels' face, smaller where the
+    // window is too narrow for it.
+    QFont font = fonts.labels;
+    const int width = footer->width() - 32;
+    while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(QString::fromStdString(txid)) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    line->setFont(font);
     line->setWordWrap(true);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->setGeometry(16, 6, footer->width() - 32, 40);
+    line->setGeometry(16, 6, width, 40);
     QPalette palette = line->palette();
     palette.setColor(QPalette::WindowText, art::kMuted);
     line->setPalette(palette);
