@@ -4,9 +4,9 @@
 // and shut-down. The wallet and network are replaced by fixed answers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QDir>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <cstdlib>
@@ -81,9 +81,9 @@ TEST_F(MainWindowTest, EveryWindowFitsTheScreen) {
     auto checkMain = [&](const char* when) {
         EXPECT_TRUE(work.contains(window->frameGeometry())) << when;
         const QRect client = window->rect();
-        for (const int id : {app::kConnectButton, app::kUnbindButton, app::kPlayButton, app::kRecordButton,
-                             app::kWeeklyButton, app::kHelpButton, app::kCloseButton, app::kGearButton,
-                             app::kReportButton})
+        for (const int id :
+             {app::kConnectButton, app::kUnbindButton, app::kPlayButton, app::kRecordButton, app::kWeeklyButton,
+              app::kHelpButton, app::kCloseButton, app::kGearButton, app::kReportButton})
             EXPECT_TRUE(client.contains(window->Button(id)->geometry())) << when << ": button " << id;
         EXPECT_TRUE(client.contains(window->Label(app::kStatusLine)->geometry())) << when;
         EXPECT_LE(window->Playfield()->geometry().bottom(), window->Label(app::kStatusLine)->geometry().top()) << when;

@@ -177,6 +177,7 @@ TEST_F(SecondaryWindowsTest, AReportIsCheckedByItsBytesAfterTrimming) {
             EXPECT_EQ(calls->reportSigns, ++signs) << c.what;
             EXPECT_EQ(QString::fromStdString(reportText), c.text.trimmed()) << c.what;
             ASSERT_TRUE(WaitUntil([&] { return !window->Working(); }));
+            Drain();  // the sent report's window goes
         } else {
             EXPECT_EQ(box.toStdString(), "Write a report (max 2000 characters).") << c.what;
             EXPECT_EQ(calls->reportSigns, signs) << c.what;
@@ -205,6 +206,7 @@ TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWr
     ReportField()->setPlainText("The laser sticks.");
     auto box = AnswerNextBox(window.get(), QMessageBox::Ok);
     Click(Child(window->reportWindow(), app::kReportSendButton));
+    ASSERT_TRUE(StepDone());
     ASSERT_TRUE(box->shown);
     EXPECT_EQ(box->title, "Report");
     EXPECT_EQ(box->icon, QMessageBox::Warning);
