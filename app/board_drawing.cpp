@@ -21,6 +21,8 @@ constexpr const char* kWeekHeading = "Top scores for this week.";
 // The text box from (left, top) to (right, bottom), both edges inside.
 QRect Box(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
 
+bool ShowsBest(const arcade::WeeklyBoard& board) { return board.hasBest && board.best.score >= 1; }
+
 }  // namespace
 
 std::string DisplayName(const arcade::BoardEntry& entry) { return arcade::AvatarKey(entry); }
@@ -95,6 +97,12 @@ int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const arcade::
     return y + kRowStep;
 }
 
+int WeeklyBoardHeight(const arcade::WeeklyBoard& board) {
+    const int rowsTop = (ShowsBest(board) ? 46 + kRowHeight + 24 : 16) + 80;
+    const int rows = board.entries.empty() ? 40 : static_cast<int>(board.entries.size()) * kRowStep;
+    return rowsTop + rows + 16;
+}
+
 void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
     const int W = picture.width;
     const arcade::WeeklyBoard& board = *picture.board;
@@ -103,7 +111,7 @@ void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
     p.setRenderHint(QPainter::Antialiasing, true);
 
     int y = 16;
-    if (board.hasBest && board.best.score >= 1) {
+    if (ShowsBest(board)) {
         p.setFont(fonts.title);
         p.setPen(art::kGold);
         p.drawText(Box(28, 16, W - 28, 42), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,

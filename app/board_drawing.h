@@ -27,6 +27,10 @@ std::string DisplayName(const arcade::BoardEntry& entry);
 
 void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture);
 
+// The height the board's picture takes: the best ever, the headings and
+// every row of the week, with a margin below.
+int WeeklyBoardHeight(const arcade::WeeklyBoard& board);
+
 // One row from `y` (50 high); returns the y of the next one.
 int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const arcade::BoardEntry& row, const QString& label,
                  const QColor& border, const QColor& score, bool best);

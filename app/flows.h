@@ -1,8 +1,13 @@
 // The three panel actions that reach the wallet: Connect, Play and Record
 // score. Each checks its conditions in a fixed order and shows the first
-// that fails on the status line; otherwise it enters the working state and
-// starts one worker, whose reply the main window handles.
+// that fails on the status line. The checks that read the wallet or ask the
+// platform, and the signing, run on a worker inside the working state, so
+// the window keeps answering while they wait; then one more worker pays, and
+// the main window handles its reply.
 #pragma once
+
+#include <functional>
+#include <string>
 
 namespace app {
 
@@ -12,8 +17,23 @@ void ConnectClicked(MainWindow& w);
 void PlayClicked(MainWindow& w);
 void RecordClicked(MainWindow& w);
 
-// Shows `text` on the status line and paints it at once, before the UI
-// thread blocks on the network.
-void ShowStatusNow(MainWindow& w, const char* text);
+// What a step taken on a worker hands back to the UI thread: the text to go
+// on with (a signed record, say), or the refusal the player sees.
+struct StepAnswer {
+    bool ok = false;
+    std::string payload;      // when ok
+    std::string refusal;      // when not: the flow's own text, or the failing step's
+    bool stepFailed = false;  // the step itself failed, rather than a condition before it
+};
+
+inline StepAnswer Pass(std::string payload = {}) { return {true, std::move(payload), {}, false}; }
+inline StepAnswer Refuse(std::string text) { return {false, {}, std::move(text), false}; }
+
+// Runs `step` on a worker inside the working state: the buttons as while
+// working, `status` on the status line and a busy cursor. On the UI thread
+// the working state ends and `done` takes the answer (and may start the
+// next worker). A window that is gone by then gets nothing.
+void RunStep(MainWindow& w, const char* status, std::function<StepAnswer()> step,
+             std::function<void(MainWindow&, const StepAnswer&)> done);
 
 }  // namespace app

@@ -10,7 +10,7 @@ namespace app {
 namespace {
 
 constexpr int kHelpClose = 1201;
-constexpr QSize kHelpSize{760, 868};
+constexpr QSize kHelpSize{760, 868};  // with the frame
 
 struct KeyRow {
     const char* keys;
@@ -76,9 +76,11 @@ void PaintHelp(QPainter& p, int width, const game::Sprites& sprites, const game:
 
 QWidget* MakeHelpWindow(MainWindow& w) {
     const ShellContext& ctx = w.Context();
-    auto* help = new SecondaryWindow(
-        w, "OrbweaveWyrmstrikeHelp", "Wyrmstrike - Help", kHelpSize,
-        [sprites = ctx.sprites, fonts = ctx.fonts](QPainter& p) { PaintHelp(p, kHelpSize.width(), *sprites, *fonts); });
+    auto* help = new SecondaryWindow(w, "OrbweaveWyrmstrikeHelp", "Wyrmstrike - Help",
+                                     {SecondaryWindow::ClientFor(w, kHelpSize)},
+                                     [sprites = ctx.sprites, fonts = ctx.fonts](QPainter& p) {
+                                         PaintHelp(p, p.device()->width(), *sprites, *fonts);
+                                     });
     help->AddCloseButton(kHelpClose, QRect(584, 772, 120, 36));
     return help;
 }

@@ -61,12 +61,28 @@ ShellLayout Relayout(int W, int H, int walletTextWidth, const RunField& run) {
     return layout;
 }
 
-Size MinimumClientSize(const RunField& run) {
+Size MinimumClientSize(const RunField& run, FrameRoom frame, Size most) {
     const bool sized = run.active && run.cols > 0 && run.rows > 0;
     const int cols = sized ? std::max(run.cols, kMinFieldUnit) : kMinFieldUnit;
     const int rows = sized ? std::max(run.rows, kMinFieldUnit) : kMinFieldUnit;
-    return {std::max(cols * kCellWidth + kSideRoom, kMinimumWindow.w),
-            std::max(rows * kCellHeight + kTopBottomRoom, kMinimumWindow.h)};
+    const int w = std::max(cols * kCellWidth + kSideRoom, kMinimumWindow.w - frame.w);
+    const int h = std::max(rows * kCellHeight + kTopBottomRoom, kMinimumWindow.h - frame.h);
+    return {std::min(w, most.w), std::min(h, most.h)};
+}
+
+int LargestFieldUnit(Size most) {
+    const int across = (most.w - kSideRoom) / kCellWidth;
+    const int down = (most.h - kTopBottomRoom) / kCellHeight;
+    return std::max(std::min(across, down), kMinFieldUnit);
+}
+
+Rect FitInside(const Rect& frame, const Rect& workArea) {
+    Rect fit = frame;
+    fit.w = std::min(fit.w, workArea.w);
+    fit.h = std::min(fit.h, workArea.h);
+    fit.x = std::clamp(fit.x, workArea.x, workArea.Right() - fit.w);
+    fit.y = std::clamp(fit.y, workArea.y, workArea.Bottom() - fit.h);
+    return fit;
 }
 
 Rect PositionBeside(const Rect& mainWindow, Size popup, const Rect& workArea) {

@@ -70,9 +70,28 @@ void PlaceWalletLines(int walletTextWidth, Rect& walletLine, Rect& balanceLine);
 // Every control of the main window for a client size.
 ShellLayout Relayout(int clientWidth, int clientHeight, int walletTextWidth, const RunField& run);
 
+// The room a window manager's frame (border and title bar) takes around a
+// client area, across and down.
+struct FrameRoom {
+    int w = 0, h = 0;
+};
+
+// No screen limit: the client area a screen of any size gives.
+inline constexpr Size kAnyScreen{1 << 20, 1 << 20};
+
 // The smallest client area: the run's whole field with the panel and HUD
-// around it, and never below 1200 x 1040.
-Size MinimumClientSize(const RunField& run);
+// around it, and never below a 1200 x 1040 window, frame included; but never
+// more than `most`, the client area the screen has room for. On a smaller
+// screen the window takes what there is and the field derives from that.
+Size MinimumClientSize(const RunField& run, FrameRoom frame = {}, Size most = kAnyScreen);
+
+// The largest field unit whose whole field, panel and HUD fit a client area
+// of `most` (at least the smallest unit).
+int LargestFieldUnit(Size most);
+
+// A window's frame rectangle shrunk to the work area where it is larger and
+// moved inside it where it sticks out.
+Rect FitInside(const Rect& frame, const Rect& workArea);
 
 // A secondary window of the given size beside the main window: right of it,
 // or left when that would leave the work area, kept inside the work area's

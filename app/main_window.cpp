@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <thread>
 
 #include "app/click_label.h"
@@ -35,6 +36,16 @@ constexpr QColor kAlert{220, 64, 48};
 // times; it is written once the window has stood still this long.
 constexpr int kPlacementSettleMs = 400;
 
+// Puts the frame's corner at `corner`. Once the window exists, a move by
+// the widget would be turned into a client position with the frame known
+// then, which some window managers shift by the frame once more.
+void MoveFrameTo(QWidget* window, QPoint corner) {
+    if (QWindow* handle = window->windowHandle())
+        handle->setFramePosition(corner);
+    else
+        window->move(corner);
+}
+
 void SetTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -61,7 +72,10 @@ MainWindow::MainWindow(ShellContext context) : ctx_(std::move(context)) {
     connect(&runTimer_, &QTimer::timeout, this, [this] { TimerTick(); });
     placementTimer_.setSingleShot(true);
     placementTimer_.setInterval(kPlacementSettleMs);
-    connect(&placementTimer_, &QTimer::timeout, this, [this] { SaveWindowPlacement(); });
+    connect(&placementTimer_, &QTimer::timeout, this, [this] {
+        CheckFrame();
+        SaveWindowPlacement();
+    });
 
     CreateControls();
     resize(kDefaultWindowWidth, kDefaultWindowHeight);
@@ -73,7 +87,19 @@ MainWindow::MainWindow(ShellContext context) : ctx_(std::move(context)) {
     Relayout();
 }
 
-MainWindow::~MainWindow() { UnregisterMainWindow(this); }
+MainWindow::~MainWindow() {
+    SetBusy(false);
+    UnregisterMainWindow(this);
+}
+
+void MainWindow::SetBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
 
 QLabel* MainWindow::AddLabel(int id, const char* text, const QFont& font, const QColor& colour) {
     QLabel* label = id == kVersionLabel ? new ClickLabel(this) : new QLabel(this);
@@ -148,10 +174,51 @@ void MainWindow::Relayout() {
                                                 : static_cast<QWidget*>(labels_[id]);
         control->setGeometry(r.x, r.y, r.w, r.h);
     }
-    fieldUnit_ = layout.fieldUnit;
-    // A run's field must stay whole: the window may not shrink below it.
-    const Size minimum = MinimumClientSize(run);
+    // The window may not shrink below a run's whole field, nor grow past
+    // its screen: a run started in a window that fills the screen takes a
+    // unit whose field fits it.
+    const QMargins m = FrameMargins();
+    const FrameRoom frame{m.left() + m.right(), m.top() + m.bottom()};
+    const QRect work = WorkArea();
+    const Size most{work.width() - frame.w, work.height() - frame.h};
+    fieldUnit_ = std::min(layout.fieldUnit, LargestFieldUnit(most));
+    const Size minimum = MinimumClientSize(run, frame, most);
     setMinimumSize(minimum.w, minimum.h);
+}
+
+QMargins MainWindow::FrameMargins() const {
+    const QRect frame = frameGeometry(), client = geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+QRect MainWindow::WorkArea() const {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+void MainWindow::FitToScreen() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QRect frame = frameGeometry();
+    const QRect work = WorkArea();
+    const Rect fit = FitInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                               {work.x(), work.y(), work.width(), work.height()});
+    if (fit == Rect{frame.x(), frame.y(), frame.width(), frame.height()}) return;
+    const QMargins m = FrameMargins();
+    Relayout();  // the minimum first, so the window may shrink to the screen
+    resize(fit.w - m.left() - m.right(), fit.h - m.top() - m.bottom());
+    MoveFrameTo(this, QPoint(fit.x, fit.y));
+}
+
+// The frame becomes known some time after the window is first shown (the
+// window manager adds it), and changes when the window is maximised: the
+// minimum and the fit to the screen follow it.
+void MainWindow::CheckFrame() {
+    const QMargins margins = FrameMargins();
+    if (margins == knownFrame_) return;
+    knownFrame_ = margins;
+    Relayout();
+    FitToScreen();
 }
 
 void MainWindow::PlaceWalletLines() {
@@ -176,9 +243,13 @@ void MainWindow::resizeEvent(QResizeEvent*) {
     Relayout();
     playfield_->update();
     placementTimer_.start();
+    CheckFrame();
 }
 
-void MainWindow::moveEvent(QMoveEvent*) { placementTimer_.start(); }
+void MainWindow::moveEvent(QMoveEvent*) {
+    placementTimer_.start();
+    CheckFrame();
+}
 
 // --- commands ---------------------------------------------------------------
 
@@ -192,9 +263,11 @@ void MainWindow::Command(int id) {
                 SetStatus(text::kStatusUnbindDuringRun);
                 break;
             }
-            if (ctx_.services.unbind) ctx_.services.unbind();
-            RefreshWalletLines();
-            SetStatus(text::kStatusUnbound);
+            if (working_) {
+                SetStatus(text::kStatusAlreadyWorking);
+                break;
+            }
+            Unbind();
             break;
         case kPlayButton:
             PlayClicked(*this);
@@ -234,13 +307,15 @@ void MainWindow::OpenSecondary(QPointer<QWidget>& slot, QWidget* (*make)(MainWin
     slot->activateWindow();
 }
 
-void MainWindow::PositionBeside(QWidget* window, int width, int height) {
+void MainWindow::PositionBeside(QWidget* window) {
     const QRect frame = frameGeometry();
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const Rect place = app::PositionBeside({frame.x(), frame.y(), frame.width(), frame.height()}, {width, height},
+    const QRect work = WorkArea();
+    // The smaller window's frame is taken to be like this one's.
+    const QMargins m = FrameMargins();
+    const Size popup{window->width() + m.left() + m.right(), window->height() + m.top() + m.bottom()};
+    const Rect place = app::PositionBeside({frame.x(), frame.y(), frame.width(), frame.height()}, popup,
                                            {work.x(), work.y(), work.width(), work.height()});
-    window->setGeometry(place.x, place.y, place.w, place.h);
+    MoveFrameTo(window, QPoint(place.x, place.y));
 }
 
 void MainWindow::BringForward() {
@@ -276,11 +351,12 @@ void MainWindow::OnPaymentDone(PaymentKind kind, const wallet::PaymentResult& re
             SetStatus(text::kStatusEntered);
         } else if (kind == PaymentKind::Report) {
             SetStatus(text::kStatusReportSent + txid);
+            CloseSentReport(report_);
         } else {
             driver_.recordTxid = txid;
             driver_.phase = game::RunPhase::Recorded;
             driver_.recordPending = 0;
-            RecordLocalScore(*ctx_.ui, driver_.pendingScore, txid, ctx_.services.scoreOwner(), ctx_.services.unixNow(),
+            RecordLocalScore(*ctx_.ui, driver_.pendingScore, txid, ScoreOwnerNow(), ctx_.services.unixNow(),
                              CurrentAudioSettings(*ctx_.audio));
             SetWorking(false);  // Record score stays off once recorded; Play comes back
             SetStatus(text::kStatusScoreRecorded + txid);
@@ -298,6 +374,7 @@ void MainWindow::OnUpdateDone(std::optional<int32_t> latestBuild) {
     const bool available = arcade::IsUpdateAvailable(*latestBuild);
     ShowVersion(available ? VersionState::UpdateAvailable : VersionState::Current);
     if (!available) return;
+    PauseRunningRun();  // the box takes the keys; the run must not go on unseen
     const std::string page = config::GetConfig().downloadPage;
     const std::string question =
         "A newer Wyrmstrike is available.\n\nThis build:  " + arcade::BuildText(arcade::kThisBuild) +
@@ -331,15 +408,31 @@ void MainWindow::RestoreWindowPlacement() {
         monitors.push_back({g.x(), g.y(), g.width(), g.height()});
     }
     const PlannedPlacement plan = PlanWindowPlacement(ctx_.ui->doc, monitors);
-    resize(plan.w, plan.h);
-    if (plan.positionValid) move(plan.x, plan.y);
+    // The plan is the frame's; the frame is not known before the first show,
+    // so the fit is made again once it is.
+    QScreen* screen = plan.positionValid ? QGuiApplication::screenAt(QPoint(plan.x, plan.y)) : nullptr;
+    if (!screen) screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const Rect planned{plan.positionValid ? plan.x : work.x(), plan.positionValid ? plan.y : work.y(), plan.w, plan.h};
+    const Rect fit = FitInside(planned, {work.x(), work.y(), work.width(), work.height()});
+    const QMargins m = FrameMargins();
+    resize(fit.w - m.left() - m.right(), fit.h - m.top() - m.bottom());
+    if (plan.positionValid) MoveFrameTo(this, QPoint(fit.x, fit.y));
+    // What a session that stays maximised saves again: the place it restored.
+    normalFrame_ = QRect(plan.x, plan.y, plan.w, plan.h);
+    if (!plan.positionValid) normalFrame_ = QRect();
 }
 
 void MainWindow::SaveWindowPlacement() {
     if (isMinimized()) return;
-    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
-    app::SaveWindowPlacement(*ctx_.ui, {normal.x(), normal.y(), normal.width(), normal.height()}, isMaximized(),
-                             CurrentAudioSettings(*ctx_.audio));
+    // Maximised, the window's own geometry is the screen's: the normal place
+    // is the one last seen, kept by its frame so that a restore puts the
+    // window back exactly there.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) normalFrame_ = frameGeometry();
+    if (!normalFrame_.isValid()) return;
+    app::SaveWindowPlacement(*ctx_.ui,
+                             {normalFrame_.x(), normalFrame_.y(), normalFrame_.width(), normalFrame_.height()},
+                             isMaximized(), CurrentAudioSettings(*ctx_.audio));
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

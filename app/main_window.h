@@ -32,17 +32,30 @@ public:
     // Places every control for the current size and recomputes the field unit.
     void Relayout();
     int FieldUnit() const { return fieldUnit_; }
-    // The saved place of the window, when it is still on a monitor.
+    // The saved place of the window, when it is still on a monitor, fitted
+    // to the work area of the screen it opens on.
     void RestoreWindowPlacement();
+    // Shrinks and moves the window, frame and all, into its screen's work area.
+    void FitToScreen();
+    // The window manager's frame around this window (zero until it is known),
+    // and the work area of the screen the window is on.
+    QMargins FrameMargins() const;
+    QRect WorkArea() const;
     // Restores a minimised window and brings it to the front (a second start asks for this).
     void BringForward();
 
-    // The panel.
+    // The panel. The wallet lines show the window's copy of the wallet,
+    // which a worker reads again at every refresh.
     void RefreshWalletLines();
+    void OnWalletRead(uint64_t request, const WalletView& view);
+    const WalletView& Wallet() const { return wallet_; }
     void RefreshPotLine();
     void StartPotLookup();
     void SetWorking(bool working);
     bool Working() const { return working_; }
+    // The busy cursor, while a step of a flow runs on a worker.
+    void SetBusy(bool busy);
+    bool Busy() const { return busy_; }
     void SetStatus(const std::string& text);
 
     // The run.
@@ -68,7 +81,8 @@ public:
     QPointer<QWidget>& reportWindow() { return report_; }
     bool AnySecondaryWindow() const { return help_ || settings_ || weekly_ || report_; }
     BoardView& Board() { return board_; }
-    void PositionBeside(QWidget* window, int width, int height);
+    // Places a smaller window, by its frame, beside this one.
+    void PositionBeside(QWidget* window);
 
     uint64_t Serial() const { return serial_; }
     ShellContext& Context() { return ctx_; }
@@ -94,6 +108,8 @@ private:
     QLabel* AddLabel(int id, const char* text, const QFont& font, const QColor& colour);
     PanelButton* AddButton(int id, const char* text);
     void PlaceWalletLines();
+    void ShowWalletLines();
+    void Unbind();
     void OpenSecondary(QPointer<QWidget>& slot, QWidget* (*make)(MainWindow&));
     void ShowVersion(VersionState state);
     void StartBalanceWorker();
@@ -106,8 +122,10 @@ private:
     bool RecordFlashing() const;
     uint64_t Now() const { return ctx_.services.clockMs(); }
 
+    void CheckFrame();
     void SaveWindowPlacement();
     void ShutDown();
+    ScoreOwner ScoreOwnerNow() const { return {wallet_.paymail, wallet_.address}; }
 
     ShellContext ctx_;
     uint64_t serial_ = 0;
@@ -120,6 +138,9 @@ private:
     QTimer placementTimer_;
     int fieldUnit_ = kMinFieldUnit;
     bool working_ = false;
+    bool busy_ = false;
+    WalletView wallet_;
+    uint64_t walletReadsAsked_ = 0, walletReadsApplied_ = 0;
     int64_t potSats_ = -1;
     std::string potError_;
     VersionState version_ = VersionState::Unknown;
@@ -127,6 +148,8 @@ private:
     game::HeldKeys keys_;  // movement keys held, from this window's key events
     game::OverlayCache overlayCache_;
     bool shutDown_ = false;
+    QMargins knownFrame_;
+    QRect normalFrame_;  // the frame's place and size when last neither maximised nor minimised
 };
 
 }  // namespace app

@@ -16,12 +16,42 @@ std::atomic<bool> g_balanceInFlight{false};
 }  // namespace
 
 void MainWindow::RefreshWalletLines() {
-    const WalletView wallet = ctx_.services.readWallet ? ctx_.services.readWallet() : WalletView{};
-    if (wallet.connected) StartBalanceWorker();
-    labels_[kWalletLine]->setText(QString::fromStdString(WalletLineText(wallet)));
-    labels_[kBalanceLine]->setText(QString::fromStdString(BalanceLineText(wallet)));
+    ShowWalletLines();
+    if (!ctx_.services.readWallet) return;
+    // The wallet is read under its mutex, which a payment may hold through a
+    // broadcast of minutes: on a worker. Reads may overtake one another; the
+    // newest request's answer is the one kept.
+    const uint64_t request = ++walletReadsAsked_;
+    std::thread([serial = serial_, read = ctx_.services.readWallet, request] {
+        PostToMainWindow(serial, [view = read(), request](MainWindow& w) { w.OnWalletRead(request, view); });
+    }).detach();
+}
+
+void MainWindow::OnWalletRead(uint64_t request, const WalletView& view) {
+    if (request < walletReadsApplied_) return;
+    walletReadsApplied_ = request;
+    wallet_ = view;
+    ShowWalletLines();
+    if (wallet_.connected) StartBalanceWorker();
+}
+
+void MainWindow::ShowWalletLines() {
+    labels_[kWalletLine]->setText(QString::fromStdString(WalletLineText(wallet_)));
+    labels_[kBalanceLine]->setText(QString::fromStdString(BalanceLineText(wallet_)));
     PlaceWalletLines();
-    buttons_[kConnectButton]->setText(wallet.connected ? text::kConnected : text::kConnect);
+    buttons_[kConnectButton]->setText(wallet_.connected ? text::kConnected : text::kConnect);
+}
+
+void MainWindow::Unbind() {
+    SetWorking(true);
+    std::thread([serial = serial_, unbind = ctx_.services.unbind] {
+        if (unbind) unbind();
+        PostToMainWindow(serial, [](MainWindow& w) {
+            w.SetWorking(false);
+            w.RefreshWalletLines();
+            w.SetStatus(text::kStatusUnbound);
+        });
+    }).detach();
 }
 
 void MainWindow::StartBalanceWorker() {

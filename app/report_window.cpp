@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <thread>
 
 #include "app/flows.h"
@@ -71,8 +72,12 @@ QPlainTextEdit* AddField(QWidget* window, const game::UiFonts& fonts) {
     return field;
 }
 
-void Inform(QWidget* window, const std::string& text) {
-    QMessageBox::information(window, arcade::kReportTitle, QString::fromStdString(text));
+void PayReportFee(MainWindow& w, const std::string& payload) {
+    w.SetWorking(true);
+    w.SetStatus(arcade::kReportSending);
+    std::thread([serial = w.Serial(), pay = w.Context().services.payReport, payload] {
+        PostPaymentDone(serial, PaymentKind::Report, pay(payload));
+    }).detach();
 }
 
 }  // namespace
@@ -86,38 +91,54 @@ std::optional<std::string> ReportText(const QString& field) {
 void SendReportClicked(MainWindow& w, QWidget* window, const QString& field) {
     const ShellServices& s = w.Context().services;
     if (w.Working()) return w.SetStatus(text::kStatusAlreadyWorking);
-    if (!s.isConnected() || s.currentAlias().empty())
-        return Inform(window, "Connect Satchel and publish a @" + config::GetConfig().paymailDomain + " name first.");
-    const std::optional<std::string> text = ReportText(field);
-    if (!text) return Inform(window, kWriteReport);
 
-    // Encrypting reads the wallet and signing asks the platform's directory,
-    // both on the UI thread; the status line says so while they run.
-    const QString before = w.Label(kStatusLine)->text();
-    ShowStatusNow(w, kSigningReport);
-    const base::Result<std::string> report = s.signReport(*text);
-    if (!report.ok()) {
-        w.SetStatus(before.toStdString());
-        QMessageBox::warning(window, arcade::kReportTitle, QString::fromStdString(report.message()));
-        return;
-    }
-    w.SetWorking(true);
-    w.SetStatus(arcade::kReportSending);
-    std::thread([serial = w.Serial(), pay = s.payReport, payload = *report] {
-        PostPaymentDone(serial, PaymentKind::Report, pay(payload));
-    }).detach();
+    // The wallet's name, the encryption (which reads the wallet) and the
+    // signing (which asks the platform's directory) run on a worker; the
+    // text is taken as it is now.
+    auto prepare = [isConnected = s.isConnected, currentAlias = s.currentAlias, signReport = s.signReport,
+                    text = ReportText(field)] {
+        if (!isConnected() || currentAlias().empty())
+            return Refuse("Connect Satchel and publish a @" + config::GetConfig().paymailDomain + " name first.");
+        if (!text) return Refuse(kWriteReport);
+        const base::Result<std::string> report = signReport(*text);
+        if (!report.ok()) {
+            StepAnswer failed = Refuse(report.message());
+            failed.stepFailed = true;
+            return failed;
+        }
+        return Pass(*report);
+    };
+    const std::string before = w.Label(kStatusLine)->text().toStdString();
+    RunStep(w, kSigningReport, prepare,
+            [before, where = QPointer<QWidget>(window)](MainWindow& w, const StepAnswer& a) {
+                if (a.ok) return PayReportFee(w, a.payload);
+                w.SetStatus(before);
+                QWidget* owner = where ? where.data() : &w;
+                const QString text = QString::fromStdString(a.refusal);
+                if (a.stepFailed)
+                    QMessageBox::warning(owner, arcade::kReportTitle, text);
+                else
+                    QMessageBox::information(owner, arcade::kReportTitle, text);
+            });
+}
+
+void CloseSentReport(QWidget* window) {
+    if (!window) return;
+    // Emptied first: the text is gone even where the window outlives this.
+    if (auto* field = window->findChild<QPlainTextEdit*>(QString::number(kReportField))) field->clear();
+    window->close();
 }
 
 QWidget* MakeReportWindow(MainWindow& w) {
     const ShellContext& ctx = w.Context();
     auto* window = new SecondaryWindow(
-        w, "OrbweaveWyrmstrikeReport", "Report", kReportSize,
+        w, "OrbweaveWyrmstrikeReport", "Report", {kReportSize},
         [sprites = ctx.sprites, fonts = ctx.fonts](QPainter& p) { PaintReport(p, *sprites, *fonts); });
-    QPlainTextEdit* field = AddField(window, *ctx.fonts);
+    QPlainTextEdit* field = AddField(window->Content(), *ctx.fonts);
     window->AddButton(kReportSendButton, "Send report", QRect(24, 568, 150, 36),
                       [&w, window, field] { SendReportClicked(w, window, field->toPlainText()); });
     window->AddCloseButton(kReportClose, QRect(184, 568, 110, 36));
-    w.PositionBeside(window, kReportSize.width(), kReportSize.height());
+    w.PositionBeside(window);
     return window;
 }
 

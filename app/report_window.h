@@ -23,6 +23,10 @@ inline constexpr const char* kWriteReport = "Write a report (max 2000 characters
 // A new Report window (not shown yet) beside the main window.
 QWidget* MakeReportWindow(MainWindow& w);
 
+// After "Report sent.": the window empties its field and closes, so the
+// same report is not paid for twice.
+void CloseSentReport(QWidget* window);
+
 // The field's text as a report: trimmed, in UTF-8, 1 to 2000 bytes; nothing otherwise.
 std::optional<std::string> ReportText(const QString& field);
 

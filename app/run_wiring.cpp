@@ -117,7 +117,7 @@ void MainWindow::AfterRunEvent(bool finished) {
 }
 
 void MainWindow::OnRunFinished() {
-    RecordLocalScore(*ctx_.ui, driver_.pendingScore, "", ctx_.services.scoreOwner(), ctx_.services.unixNow(),
+    RecordLocalScore(*ctx_.ui, driver_.pendingScore, "", ScoreOwnerNow(), ctx_.services.unixNow(),
                      CurrentAudioSettings(*ctx_.audio));
     buttons_[kRecordButton]->setEnabled(!working_);
     buttons_[kPlayButton]->setEnabled(!working_);

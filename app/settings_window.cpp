@@ -15,7 +15,7 @@
 namespace app {
 namespace {
 
-constexpr QSize kSettingsSize{540, 320};
+constexpr QSize kSettingsSize{540, 320};  // with the frame
 constexpr int kSettingsClose = 1307;
 
 QString MusicText(bool on) { return on ? "Music  On" : "Music  Off"; }
@@ -65,8 +65,10 @@ QWidget* MakeSettingsWindow(MainWindow& w) {
     UiStateFile& ui = *ctx.ui;
     const game::UiFonts& fonts = *ctx.fonts;
 
-    auto* window = new SecondaryWindow(w, "OrbweaveWyrmstrikeSettings", "Settings", kSettingsSize,
-                                       [](QPainter& p) { p.fillRect(p.viewport(), art::kWindowBack); });
+    auto* window =
+        new SecondaryWindow(w, "OrbweaveWyrmstrikeSettings", "Settings", {SecondaryWindow::ClientFor(w, kSettingsSize)},
+                            [](QPainter& p) { p.fillRect(p.viewport(), art::kWindowBack); });
+    QWidget* content = window->Content();
 
     // Both texts follow both switches.
     PanelButton* music = window->AddButton(kSettingsMusicButton, MusicText(sound.musicOn), QRect(24, 24, 140, 36), {});
@@ -86,26 +88,30 @@ QWidget* MakeSettingsWindow(MainWindow& w) {
         SaveAudioSettings(ui, sound);
     });
 
-    AddStatic(window, 1305, "Volume", fonts.buttons, art::kMuted, QRect(180, 30, 70, 24));
-    AddStatic(window, 1306, "Volume", fonts.buttons, art::kMuted, QRect(180, 88, 70, 24));
-    QSlider* musicVolume = AddVolumeSlider(window, kSettingsMusicSlider, sound.musicVolume, QRect(250, 26, 260, 32));
-    QSlider* soundVolume = AddVolumeSlider(window, kSettingsSoundSlider, sound.soundVolume, QRect(250, 84, 260, 32));
-    // The music's loudness changes from the next note on; both are saved at once.
-    QObject::connect(musicVolume, &QSlider::valueChanged, window, [&sound, &ui](int value) {
+    AddStatic(content, 1305, "Volume", fonts.buttons, art::kMuted, QRect(180, 30, 70, 24));
+    AddStatic(content, 1306, "Volume", fonts.buttons, art::kMuted, QRect(180, 88, 70, 24));
+    QSlider* musicVolume = AddVolumeSlider(content, kSettingsMusicSlider, sound.musicVolume, QRect(250, 26, 260, 32));
+    QSlider* soundVolume = AddVolumeSlider(content, kSettingsSoundSlider, sound.soundVolume, QRect(250, 84, 260, 32));
+    // The music's loudness changes from the next note on. Each change is
+    // saved at once, but a drag only when the slider is let go: every step
+    // of it would rewrite the file.
+    QObject::connect(musicVolume, &QSlider::valueChanged, window, [&sound, &ui, musicVolume](int value) {
         audio::SetMusicVolume(sound, value);
-        SaveAudioSettings(ui, sound);
+        if (!musicVolume->isSliderDown()) SaveAudioSettings(ui, sound);
     });
-    QObject::connect(soundVolume, &QSlider::valueChanged, window, [&sound, &ui](int value) {
+    QObject::connect(soundVolume, &QSlider::valueChanged, window, [&sound, &ui, soundVolume](int value) {
         sound.soundVolume = value;
-        SaveAudioSettings(ui, sound);
+        if (!soundVolume->isSliderDown()) SaveAudioSettings(ui, sound);
     });
+    for (QSlider* slider : {musicVolume, soundVolume})
+        QObject::connect(slider, &QSlider::sliderReleased, window, [&sound, &ui] { SaveAudioSettings(ui, sound); });
 
     const std::string site = config::GetConfig().makerSite;
     auto* siteLabel = static_cast<ClickLabel*>(
-        AddStatic(window, kSettingsSiteLabel, kSiteLabel, fonts.labels, art::kOrange, QRect(24, 148, 200, 20), true));
+        AddStatic(content, kSettingsSiteLabel, kSiteLabel, fonts.labels, art::kOrange, QRect(24, 148, 200, 20), true));
     siteLabel->setCursor(Qt::PointingHandCursor);
     siteLabel->onClick = [site] { QDesktopServices::openUrl(QUrl(QString::fromStdString(site))); };
-    AddStatic(window, kSettingsFooter,
+    AddStatic(content, kSettingsFooter,
               QString::fromStdString("Wyrmstrike " + arcade::BuildText(arcade::kThisBuild) + "  -  Orbweave Arcade"),
               fonts.labels, art::kMuted, QRect(24, 172, 320, 20));
 

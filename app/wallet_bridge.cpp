@@ -63,7 +63,6 @@ ShellServices ProgramServices() {
     s.refreshBalance = RefreshBalance;
     s.lookUpPot = [] { return LookUpPot(config::GetConfig().potAddress); };
     s.fetchLatestBuild = arcade::FetchLatestBuild;
-    s.scoreOwner = ReadScoreOwner;
     s.unbind = [] { wallet::pairing::UnbindSatchel(); };
     s.clockMs = [] {
         return static_cast<uint64_t>(

@@ -37,27 +37,29 @@ struct BoardLoad {
     std::map<std::string, std::string> avatars;
 };
 
+// Every service may wait on the network or on the wallet mutex (which a
+// payment holds through its broadcast), so the window calls them only from
+// workers; the clocks are the exception.
 struct ShellServices {
-    std::function<WalletView()> readWallet;                    // UI thread
+    std::function<WalletView()> readWallet;                    // the wallet lines' copy
     std::function<BalanceAnswer()> refreshBalance;             // balance worker
     std::function<PotAnswer()> lookUpPot;                      // pot worker
     std::function<std::optional<int32_t>()> fetchLatestBuild;  // update worker: nothing when unknown
-    std::function<ScoreOwner()> scoreOwner;                    // UI thread
-    std::function<void()> unbind;                              // UI thread
-    std::function<uint64_t()> clockMs;                         // a monotonic millisecond clock
-    std::function<int64_t()> unixNow;                          // seconds
+    std::function<void()> unbind;                              // unbind worker
+    std::function<uint64_t()> clockMs;                         // UI thread: a monotonic millisecond clock
+    std::function<int64_t()> unixNow;                          // UI thread: seconds
 
-    // The wallet flows. The UI-thread steps block while they run.
-    std::function<bool()> isConnected;                // UI thread: a bound wallet that loads
-    std::function<std::string()> currentAlias;        // UI thread: the paymail alias, brought up to date
-    std::function<bool()> identityFrozen;             // UI thread: the platform's word on the identity
+    // The wallet flows, each step on a worker.
+    std::function<bool()> isConnected;                // a bound wallet that loads
+    std::function<std::string()> currentAlias;        // the paymail alias, brought up to date
+    std::function<bool()> identityFrozen;             // the platform's word on the identity
     std::function<base::Result<void>()> connect;      // connect worker: the handshake
     std::function<wallet::PaymentResult()> payEntry;  // enter worker: the entry payment
-    // UI thread: the finished run's score record, signed and checked.
+    // The finished run's score record, signed and checked.
     std::function<base::Result<std::string>(int64_t score, const std::string& enterTxid, const game::InputTape& tape)>
         signScore;
     std::function<wallet::PaymentResult(const std::string& payload)> payScore;  // record worker
-    // UI thread: the report's record, encrypted to the operator and signed.
+    // The report's record, encrypted to the operator and signed.
     std::function<base::Result<std::string>(const std::string& text)> signReport;
     std::function<wallet::PaymentResult(const std::string& payload)> payReport;  // report worker
     std::function<BoardLoad(const arcade::BoardRunState& run)> loadBoard;        // board worker

@@ -1,5 +1,6 @@
 #include "app/weekly_board.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <thread>
 
@@ -7,12 +8,18 @@
 #include "app/main_window.h"
 #include "app/secondary_window.h"
 #include "app/texts.h"
+#include "app/window_art.h"
 
 namespace app {
 namespace {
 
-constexpr QSize kWeeklySize{540, 878};
+constexpr QSize kWeeklySize{540, 878};  // with the frame
 constexpr int kWeeklyClose = 1102;
+constexpr int kRecordedLine = 1103;
+// The band under the rows that holds Close, and the line of a recorded
+// score above it: the rows scroll, the band stays.
+constexpr int kFooter = 66;
+constexpr int kFooterWithRecord = 98;
 // Shorter bodies are no picture.
 constexpr size_t kMinImageBytes = 12;
 
@@ -34,10 +41,30 @@ arcade::BoardRunState RunStateForBoard(MainWindow& w) {
 }
 
 std::string OwnAlias(MainWindow& w) {
-    const ShellServices& s = w.Context().services;
-    if (!s.readWallet) return {};
-    const std::string paymail = s.readWallet().paymail;
+    const std::string& paymail = w.Wallet().paymail;
     return paymail.substr(0, paymail.find('@'));
+}
+
+// "Score recorded. TXID" where the player can still read and copy it once
+// the board has taken the status line.
+void AddRecordedLine(QWidget* footer, const std::string& txid, const game::UiFonts& fonts) {
+    auto* line = new QLabel(footer);
+    line->setObjectName(QString::number(kRecordedLine));
+    line->setTextFormat(Qt::PlainText);
+    line->setText(QString::fromStdString(text::kStatusScoreRecorded + txid));
+    // The id on a line of its own, in the labels' face, smaller where the
+    // window is too narrow for it.
+    QFont font = fonts.labels;
+    const int width = footer->width() - 32;
+    while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(QString::fromStdString(txid)) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    line->setFont(font);
+    line->setWordWrap(true);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->setGeometry(16, 6, width, 40);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, art::kMuted);
+    line->setPalette(palette);
 }
 
 }  // namespace
@@ -86,16 +113,24 @@ void ShowWeeklyBoard(MainWindow& w) {
     QPointer<QWidget>& slot = w.weeklyWindow();
     if (slot) delete slot.data();
     const ShellContext& ctx = w.Context();
+    const game::RunDriver& run = w.Driver();
+    const bool recorded = run.phase == game::RunPhase::Recorded && !run.recordTxid.empty();
+    SecondaryWindow::Shape shape;
+    shape.client = SecondaryWindow::ClientFor(w, kWeeklySize);
+    shape.contentHeight = WeeklyBoardHeight(w.Board().board);
+    shape.footerHeight = recorded ? kFooterWithRecord : kFooter;
     BoardPicture picture;
     picture.board = &w.Board().board;
     picture.avatars = &w.Board().avatars;
     picture.ownName = OwnAlias(w);
     picture.fonts = ctx.fonts;
-    picture.width = kWeeklySize.width();
-    auto* window = new SecondaryWindow(w, "OrbweaveWyrmstrikeWeek", "Weekly top scores", kWeeklySize,
+    picture.width = shape.client.width();
+    auto* window = new SecondaryWindow(w, "OrbweaveWyrmstrikeWeek", "Weekly top scores", shape,
                                        [picture](QPainter& p) { PaintWeeklyBoard(p, picture); });
-    window->AddCloseButton(kWeeklyClose, QRect(400, 796, 110, 34));
-    w.PositionBeside(window, kWeeklySize.width(), kWeeklySize.height());
+    QWidget* footer = window->Footer();
+    if (recorded) AddRecordedLine(footer, run.recordTxid, *ctx.fonts);
+    window->AddCloseButton(kWeeklyClose, QRect(footer->width() - 140, footer->height() - 50, 110, 34), footer);
+    w.PositionBeside(window);
     slot = window;
     window->show();
     window->raise();

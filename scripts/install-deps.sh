@@ -14,7 +14,7 @@ packages=(
   libcpp-httplib-dev libsecp256k1-dev libsqlite3-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox
   # make play and the end-to-end test talk to the devnet and read its JSON
   curl jq
 )

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The desktop game end to end, as a player plays it: orbweave-devnet on a free
 # port, Satchel's window and `satchel watch --approve` answering for the
-# player's wallet, and the game, all under an Xvfb display of their own and a
-# temporary data folder. xdotool clicks Connect and Play, confirms the entry,
+# player's wallet, and the game, all under an Xvfb display of their own with a
+# window manager (openbox), on a 1366 x 768 screen, and a temporary data
+# folder. xdotool clicks Connect and Play, confirms the entry,
 # plays with the arrow keys and Space until game over, clicks Record score and
-# looks at the Weekly top scores window; then opens Help, Settings and Report
-# and sends a report, which @bsv/sdk reads back from the chain and decrypts.
-# A picture of every step is saved in ARTIFACTS.
+# looks at the Weekly top scores window (the platform's directory answering
+# 10 s late while the score is signed, the window answering all the while);
+# then opens Help, Settings and Report and sends a report, which @bsv/sdk
+# reads back from the chain and decrypts. Last, the game opens on screens of
+# 1536 x 864 and 1920 x 1080 too; on each it must fit, frame and all, with
+# Close in reach. A picture of every step is saved in ARTIFACTS.
 #
 #   e2e_test.sh BIN_DIR ARTIFACTS NODE_DIR
 set -euo pipefail
@@ -103,13 +107,44 @@ if ! cmp -s "$interop/package-lock.json" "$node_dir/package-lock.json" || [ ! -d
 fi
 
 # --- the display -------------------------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-within 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-say "display $DISPLAY"
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# An Xvfb screen of $1 with openbox managing it; sets DISPLAY.
+start_display() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >"$work/xvfb-$1.log" 2>&1 &
+  pids+=($!)
+  display_pid=$!
+  exec 3>&-
+  within 20 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  rm -f "$work/display"
+  XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox-$1.log" 2>&1 &
+  pids+=($!)
+  wm_pid=$!
+  within 20 wm_running || fail "openbox did not start"
+  screen_size=$1
+  say "display $DISPLAY, $1, openbox"
+}
+stop_display() {
+  kill "$wm_pid" "$display_pid" 2>/dev/null || true
+  wait "$wm_pid" "$display_pid" 2>/dev/null || true
+}
+# Whether window $1, frame and all, lies on the screen (xwininfo: xdotool
+# counts the frame twice in a reparented window's place).
+fits_screen() {
+  local info x y w h l r t b
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  local sw=${screen_size%x*} sh=${screen_size#*x}
+  [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + w + r)) -le "$sw" ] && [ $((y + h + b)) -le "$sh" ] ||
+    { echo "window $1 at $x,$y ${w}x$h, frame $l $r $t $b, off the $screen_size screen" >&2; return 1; }
+}
+client_size() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | xargs; }
+start_display 1366x768
 
 # --- the devnet --------------------------------------------------------------
 "$bin/orbweave-devnet" --port 0 --state "$data/devnet" --block-seconds 0 >"$work/devnet.out" 2>"$work/devnet.log" &
@@ -134,9 +169,10 @@ jq -n --arg data "$(base64 -w0 "$work/avatar.png")" '{alias: "alice", content_ty
   fail "the devnet took no avatar"
 "$game_dir/satchel" fund 200000 --wallet "$player" >/dev/null
 "$game_dir/wyrmstrike-cli" store-key --handle ferrowick --pubkey "$operator_key" >/dev/null
-# A small window (the smallest field unit) that starts at the screen's corner, quiet.
+# Quiet, and nowhere in particular: the game opens at its default size, which
+# is larger than this screen.
 cat >"$data/wyrmstrike_ui.json" <<'JSON'
-{"h": 1040, "max": false, "music": false, "music_vol": 70, "sfx": false, "sfx_vol": 85, "w": 1200, "x": 0, "y": 0}
+{"music": false, "music_vol": 70, "sfx": false, "sfx_vol": 85}
 JSON
 
 # --- Satchel and the game ----------------------------------------------------------
@@ -145,17 +181,16 @@ pids+=($!)
 "$game_dir/satchel" watch --approve --wallet "$player" >"$work/satchel-watch.log" 2>&1 &
 pids+=($!)
 within 30 has_window Satchel || fail "Satchel's window did not open"
-# Out of the game's way: there is no window manager to place windows.
-xdotool windowmove "$(window_named Satchel)" 1400 900
+# Out of the game's way, at the screen's far corner.
+xdotool windowmove "$(window_named Satchel)" 1000 500
 (cd "$game_dir" && exec ./wyrmstrike) >"$work/wyrmstrike.log" 2>&1 &
 game_pid=$!
 pids+=("$game_pid")
 within 30 has_window Wyrmstrike || fail "the game's window did not open"
 game=$(window_named Wyrmstrike)
-# The smallest window the game allows: the smallest field, the shortest run.
-xdotool windowsize "$game" 1200 1040
-sleep 1
+sleep 1.5
 shot start
+within 10 fits_screen "$game" || fail "the game's window does not fit the screen"
 
 ui="$data/wyrmstrike_ui.json"
 bound() { grep -qs "\"$player\"" "$data"/binds/*.json; }
@@ -206,15 +241,30 @@ say "game over with $score"
 sleep 0.5
 shot game-over
 
-say "Record score"
+say "Record score, the directory answering 10 s late"
 recorded_txid() { jq -r '(.week_scores // [])[0].txid // empty' "$ui" 2>/dev/null; }
+curl -sS --fail --cacert "$ca" -d '{"path": "/api/bsvalias/id/*", "kind": "delay", "delay_ms": 10000}' \
+  "https://localhost:$port/devnet/faults" >/dev/null || fail "the devnet took no fault"
+signing_started=$SECONDS
 click "$game" 86 157
-within 60 test -n "$(recorded_txid)" || fail "the score was not recorded"
+# While the score is signed the window answers: Help opens and closes.
+sleep 1
+click "$game" 387 157
+within 3 has_window "Wyrmstrike - Help" || fail "the window did not answer while the score was signed"
+shot signing
+focus "$(window_named "Wyrmstrike - Help")"
+xdotool key Escape
+within 3 no_window "Wyrmstrike - Help" || fail "Help did not close while the score was signed"
+[ $((SECONDS - signing_started)) -lt 9 ] || fail "the directory's delay did not hold the signing"
+[ -z "$(recorded_txid)" ] || fail "the score was recorded before the directory answered"
+recorded() { [ -n "$(recorded_txid)" ]; }
+within 60 recorded || fail "the score was not recorded"
 record=$(recorded_txid)
 within 60 has_window "Weekly top scores" || fail "the board did not open after the record"
 weekly=$(window_named "Weekly top scores")
 sleep 1
 shot board
+shot screen-1366x768
 shot weekly-top-scores "$weekly"
 picture="$artifacts/$(printf '%02d' "$step")-weekly-top-scores.png"
 pixel() { "$bin/e2e-shot" pixel "$picture" "$1" "$2"; }
@@ -239,7 +289,16 @@ within 10 has_window "Wyrmstrike - Help" || fail "Help did not open"
 help=$(window_named "Wyrmstrike - Help")
 sleep 0.5
 shot help "$help"
-click "$help" 644 790
+fits_screen "$help" || fail "Help does not fit the screen"
+# Help is taller than this screen: its content scrolls, Close at the end.
+read -r _ help_h < <(client_size "$help")
+read -r _ _ help_top help_bottom < <(xprop -id "$help" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+scrolled=$((868 - help_top - help_bottom - help_h))
+[ "$scrolled" -gt 0 ] || scrolled=0
+xdotool mousemove --window "$help" 300 400
+for _ in $(seq 10); do xdotool click 5; done
+sleep 0.3
+click "$help" 644 $((790 - scrolled))
 within 10 no_window "Wyrmstrike - Help" || fail "Help's Close did not close it"
 
 say "Settings"
@@ -274,4 +333,35 @@ opened=$(node "$here/report_text.mjs" "$node_dir" "$port" "$ca" "$report_oracle"
 say "the report on the chain decrypts to the typed text"
 
 kill -0 "$game_pid" || fail "the game is gone"
+shot report-closed
+
+# --- the other screens ---------------------------------------------------------
+# Close, at the bottom of the window, ends the game: it is in reach.
+close_game() {
+  local width height
+  read -r width height < <(client_size "$1")
+  click "$1" $((width / 2)) $((height - 33))
+  within 15 bash -c "! kill -0 $2 2>/dev/null" || fail "Close did not end the game on the $screen_size screen"
+}
+close_game "$game" "$game_pid"
+for size in 1536x864 1920x1080; do
+  stop_display
+  start_display "$size"
+  (cd "$game_dir" && exec ./wyrmstrike) >"$work/wyrmstrike-$size.log" 2>&1 &
+  game_pid=$!
+  pids+=("$game_pid")
+  within 30 has_window Wyrmstrike || fail "the game's window did not open on $size"
+  game=$(window_named Wyrmstrike)
+  sleep 1.5
+  within 10 fits_screen "$game" || fail "the game's window does not fit $size"
+  click "$game" 249 157
+  within 60 has_window "Weekly top scores" || fail "the board did not open on $size"
+  sleep 1
+  fits_screen "$(window_named "Weekly top scores")" || fail "the board does not fit $size"
+  shot "screen-$size"
+  focus "$(window_named "Weekly top scores")"
+  xdotool key Escape
+  within 10 no_window "Weekly top scores" || fail "Escape did not close the board on $size"
+  close_game "$game" "$game_pid"
+done
 say "all passed; pictures in $artifacts"

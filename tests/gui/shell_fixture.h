@@ -67,6 +67,9 @@ inline void Drain() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The room a window's frame takes around its client area.
+inline QSize FrameOf(const QWidget* window) { return window->frameGeometry().size() - window->size(); }
+
 inline QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 inline QColor Rgb(game::Rgb c) { return QColor(c.r, c.g, c.b); }
 
@@ -109,7 +112,6 @@ protected:
         c.services.refreshBalance = [b = balance] { return b; };
         c.services.lookUpPot = [p = pot] { return p; };
         c.services.fetchLatestBuild = [] { return std::optional<int32_t>(); };
-        c.services.scoreOwner = [] { return app::ScoreOwner{"wyrm@arcade.orbweave.test", "1Wyrm"}; };
         c.services.unbind = [this] { ++unbinds; };
         c.services.clockMs = [this] { return now; };
         c.services.unixNow = [] { return int64_t{1718712000}; };
@@ -190,6 +192,16 @@ protected:
     void Release(int key, bool autoRepeat = false) { Key(QEvent::KeyRelease, key, autoRepeat); }
 
     bool Enabled(int id) { return window->Button(id)->isEnabled(); }
+    // Until a flow's step on its worker has answered.
+    bool StepDone() {
+        return WaitUntil([&] { return !window->Busy(); });
+    }
+    // Until the window's copy of the wallet is the fixture's.
+    bool WalletCopied() {
+        return WaitUntil([&] {
+            return window->Wallet().connected == wallet.connected && window->Wallet().paymail == wallet.paymail;
+        });
+    }
     std::string Status() { return window->Label(app::kStatusLine)->text().toStdString(); }
 
     QImage Frame() {

@@ -1,7 +1,11 @@
 // Connect, Play and Record score on the main window: each refusal in its
-// order with its text, the entry's confirmation, the workers' replies, and
-// the board that a recorded score brings up. The wallet answers are fixed.
+// order with its text, the entry's confirmation, the workers' replies, the
+// window answering while a step waits on its worker, and the board that a
+// recorded score brings up. The wallet answers are fixed.
 #include <QMessageBox>
+#include <future>
+
+#include "app/report_window.h"
 
 #include "app/flows.h"
 #include "base/result.h"
@@ -19,16 +23,20 @@ protected:
         window->Driver().state.score = score;
         EndRun();
     }
-    // Clicks Play and answers the confirmation with `button`; what the box said.
+    // Clicks Play and answers the confirmation with `button` once the checks
+    // have passed; what the box said.
     std::shared_ptr<BoxSeen> PlayAnswering(QMessageBox::StandardButton button) {
         auto seen = AnswerNextBox(window.get(), button);
         window->Command(app::kPlayButton);
+        EXPECT_TRUE(StepDone());
         return seen;
     }
 };
 
 TEST_F(FlowsTest, ConnectRefusesWhileWorkingOrConnectedElseWaitsForSatchel) {
+    wallet.connected = true;
     Open();
+    ASSERT_TRUE(WalletCopied());
     window->SetWorking(true);
     window->Command(app::kConnectButton);
     EXPECT_EQ(Status(), "Already working...");
@@ -37,7 +45,9 @@ TEST_F(FlowsTest, ConnectRefusesWhileWorkingOrConnectedElseWaitsForSatchel) {
     EXPECT_EQ(Status(), "Already connected. Unbind to pick another wallet.");
     EXPECT_EQ(calls->connects, 0);
 
-    connected = false;
+    wallet.connected = false;
+    window->RefreshWalletLines();
+    ASSERT_TRUE(WalletCopied());
     window->Command(app::kConnectButton);
     EXPECT_TRUE(window->Working());
     EXPECT_FALSE(Enabled(app::kPlayButton));
@@ -79,6 +89,7 @@ TEST_F(FlowsTest, PlayRefusalsComeInOrder) {
         alias = c.alias;
         frozen = c.frozen;
         window->Command(app::kPlayButton);
+        ASSERT_TRUE(StepDone());
         EXPECT_EQ(Status(), c.status) << c.what;
     }
     EXPECT_EQ(calls->identityChecks, 1) << "only the last case reaches the platform";
@@ -104,11 +115,13 @@ TEST_F(FlowsTest, CancellingTheEntryLeavesThePanelAsItWas) {
 
 TEST_F(FlowsTest, AConfirmedEntryPaysAndStartsTheRun) {
     Open();
+    auto paid = std::make_shared<std::promise<wallet::PaymentResult>>();
+    window->Context().services.payEntry = [reply = paid->get_future().share()] { return reply.get(); };
     ASSERT_TRUE(PlayAnswering(QMessageBox::Ok)->shown);
     EXPECT_TRUE(window->Working());
     EXPECT_EQ(Status(), "Paying enter fee in Satchel...");
+    paid->set_value(wallet::PaidWith(kEntryTxid));
     ASSERT_TRUE(WaitUntil([&] { return window->Driver().phase == game::RunPhase::Playing; }));
-    EXPECT_EQ(calls->entries, 1);
     EXPECT_EQ(window->Driver().enterTxid, kEntryTxid);
     EXPECT_FALSE(window->Working());
     EXPECT_EQ(Status(), "Entered. Blocks incoming.");
@@ -146,6 +159,7 @@ TEST_F(FlowsTest, RecordRefusalsComeInOrder) {
         connected = c.connected;
         alias = c.alias;
         window->Command(app::kRecordButton);
+        ASSERT_TRUE(StepDone());
         EXPECT_EQ(Status(), c.status) << c.what;
     }
     EXPECT_EQ(calls->scoreSigns, 0);
@@ -159,9 +173,11 @@ TEST_F(FlowsTest, ASigningFailureIsShownAndNothingIsPaid) {
     Open();
     FinishRun();
     window->Command(app::kRecordButton);
+    ASSERT_TRUE(StepDone());
     EXPECT_EQ(Status(), "identity signature did not verify against arcade.orbweave.test PKI");
     scoreRecord = base::Fail(base::ErrorKind::Failed, "");
     window->Command(app::kRecordButton);
+    ASSERT_TRUE(StepDone());
     EXPECT_EQ(Status(), "Could not sign the score.");
     EXPECT_FALSE(window->Working());
     EXPECT_TRUE(Enabled(app::kRecordButton)) << "the player may try again";
@@ -179,9 +195,9 @@ TEST_F(FlowsTest, ARecordedScoreReloadsTheBoardOnce) {
     window->Command(app::kRecordButton);
     window->Command(app::kRecordButton);  // a fast second click finds the first at work
     EXPECT_EQ(Status(), "Already working...");
+    ASSERT_TRUE(WaitUntil([&] { return window->weeklyWindow() != nullptr; }));
     EXPECT_EQ(signedScore, 4200);
     EXPECT_EQ(signedEntry, kEntryTxid);
-    ASSERT_TRUE(WaitUntil([&] { return window->weeklyWindow() != nullptr; }));
     EXPECT_EQ(calls->scoreSigns, 1);
     EXPECT_EQ(calls->scorePays, 1);
     EXPECT_EQ(window->Driver().phase, game::RunPhase::Recorded);
@@ -191,6 +207,98 @@ TEST_F(FlowsTest, ARecordedScoreReloadsTheBoardOnce) {
     EXPECT_FALSE(Enabled(app::kRecordButton));
     EXPECT_EQ(Status(), "Weekly board loaded.");
     EXPECT_EQ(window->Board().board.message, "") << "rows take the place of the message";
+    auto* recorded = window->weeklyWindow()->findChild<QLabel*>("1103");
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(recorded->text().toStdString(), "Score recorded. " + kRecordTxid) << "the id stays readable";
+}
+
+// A step that waits (the platform slow to answer, the wallet held by a
+// payment) leaves the window painting and answering: the working state with
+// its buttons, the status saying what is happening, a busy cursor, and
+// another window opening meanwhile. Its answer then carries the flow on.
+TEST_F(FlowsTest, TheWindowAnswersWhileAStepWaitsOnItsWorker) {
+    struct Gate {
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::shared_future<void>)> hold;  // makes the step wait for the gate
+        std::function<void()> click;
+        const char* waiting;
+        std::function<bool()> wentOn;  // once the step has answered, the flow goes on
+    };
+    const Case cases[] = {
+        {"Play's identity check",
+         [this](std::shared_future<void> gate) {
+             window->Context().services.identityFrozen = [gate] {
+                 gate.wait();
+                 return false;
+             };
+         },
+         [this] {
+             AnswerNextBox(window.get(), QMessageBox::Cancel);
+             window->Command(app::kPlayButton);
+         },
+         "Checking this identity with the platform...", [this] { return Status() == "before"; }},
+        {"Record score's signing",
+         [this](std::shared_future<void> gate) {
+             window->Context().services.signScore = [gate](int64_t, const std::string&, const game::InputTape&) {
+                 gate.wait();
+                 return base::Result<std::string>(std::string("{}"));
+             };
+         },
+         [this] {
+             FinishRun();
+             window->SetStatus("before");
+             window->Command(app::kRecordButton);
+         },
+         "Signing the score record...", [this] { return window->Driver().phase == game::RunPhase::Recorded; }},
+        {"the report's encryption and signing",
+         [this](std::shared_future<void> gate) {
+             window->Context().services.signReport = [gate](const std::string&) {
+                 gate.wait();
+                 return base::Result<std::string>(std::string("{}"));
+             };
+         },
+         [this] {
+             window->Command(app::kReportButton);
+             app::SendReportClicked(*window, window->reportWindow(), "The laser sticks.");
+         },
+         "Encrypting and signing the report...", [this] { return Status() == "Report sent. " + kReportTxid; }},
+    };
+    for (const Case& c : cases) {
+        Open();
+        window->SetStatus("before");
+        Gate gate;
+        c.hold(gate.opened);
+        c.click();
+        EXPECT_TRUE(window->Working()) << c.what;
+        EXPECT_TRUE(window->Busy()) << c.what;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << c.what;
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor) << c.what;
+        EXPECT_EQ(Status(), c.waiting) << c.what;
+        for (int id : {app::kConnectButton, app::kPlayButton, app::kRecordButton, app::kReportButton})
+            EXPECT_FALSE(Enabled(id)) << c.what << ": button " << id;
+        window->Command(app::kPlayButton);
+        EXPECT_EQ(Status(), "Already working...") << c.what;
+
+        // The window goes on: it paints, and another window opens.
+        now += 500;
+        EXPECT_FALSE(Frame().isNull()) << c.what;
+        window->Command(app::kHelpButton);
+        Drain();
+        EXPECT_TRUE(window->helpWindow()) << c.what;
+        EXPECT_TRUE(window->Busy()) << c.what << ": still waiting";
+
+        gate.open.set_value();
+        ASSERT_TRUE(StepDone()) << c.what;
+        ASSERT_TRUE(WaitUntil([&] { return !window->Working(); })) << c.what;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.what;
+        EXPECT_TRUE(c.wentOn()) << c.what << ": " << Status();
+        window.reset();
+        Drain();
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // and shut-down. The wallet and network are replaced by fixed answers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <cstdlib>
 
 #include "game/renderer.h"
@@ -17,6 +19,13 @@
 namespace {
 
 using namespace shell_test;
+
+void SavePictureOf(QWidget* window, const QString& name) {
+    const QString folder = WYRM_ARTIFACTS "/windows";
+    QDir().mkpath(folder);
+    const QSize screen = window->screen()->size();
+    window->grab().save(QString("%1/%2-%3x%4.png").arg(folder, name).arg(screen.width()).arg(screen.height()));
+}
 
 // --- layout -------------------------------------------------------------------
 
@@ -42,7 +51,7 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsItAtTwoSizes) {
 
 TEST_F(MainWindowTest, MinimumSizeHoldsTheRunsWholeField) {
     Open();
-    EXPECT_EQ(window->minimumSize(), QSize(1200, 1040));
+    EXPECT_EQ(window->minimumSize() + FrameOf(window.get()), QSize(1200, 1040)) << "the frame counts";
     StartRun();
     const int unit = window->FieldUnit();
     EXPECT_EQ(unit, 45);
@@ -54,6 +63,61 @@ TEST_F(MainWindowTest, MinimumSizeHoldsTheRunsWholeField) {
     const QRect field = window->Playfield()->geometry();
     EXPECT_GE(field.width(), unit * 22 + 290);
     EXPECT_GE(field.height(), unit * 20 + 66);
+}
+
+// Run once per screen size (the laptop screens too, by ctest): the window
+// opens fitted to its screen, frame and all, with every control inside and
+// the field above the status line, before and during a run; the smaller
+// windows fit too, with the Weekly window's 20 rows and Close in reach.
+TEST_F(MainWindowTest, EveryWindowFitsTheScreen) {
+    window = std::make_unique<MainWindow>(Context());
+    window->RestoreWindowPlacement();
+    window->show();
+    Drain();
+    window->FitToScreen();
+    Drain();
+    const QRect work = window->WorkArea();
+    SCOPED_TRACE(std::to_string(work.width()) + "x" + std::to_string(work.height()));
+    auto checkMain = [&](const char* when) {
+        EXPECT_TRUE(work.contains(window->frameGeometry())) << when;
+        const QRect client = window->rect();
+        for (const int id :
+             {app::kConnectButton, app::kUnbindButton, app::kPlayButton, app::kRecordButton, app::kWeeklyButton,
+              app::kHelpButton, app::kCloseButton, app::kGearButton, app::kReportButton})
+            EXPECT_TRUE(client.contains(window->Button(id)->geometry())) << when << ": button " << id;
+        EXPECT_TRUE(client.contains(window->Label(app::kStatusLine)->geometry())) << when;
+        EXPECT_LE(window->Playfield()->geometry().bottom(), window->Label(app::kStatusLine)->geometry().top()) << when;
+    };
+    checkMain("at start");
+    StartRun();
+    Drain();
+    checkMain("during a run");
+    const QImage frame = Frame();
+    EXPECT_EQ(frame.size(), window->Playfield()->size());
+
+    arcade::WeeklyBoard board;
+    board.hasBest = true;
+    board.best = BoardRow("ember", 9000);
+    for (int i = 0; i < 20; ++i) board.entries.push_back(BoardRow("r" + std::to_string(i), 5000 - i));
+    app::OnBoardDone(*window, app::BoardLoad{board, {}});
+    for (const int id : {app::kHelpButton, app::kGearButton, app::kReportButton}) window->Command(id);
+    Drain();
+    for (QWidget* popup : {window->helpWindow().data(), window->settingsWindow().data(), window->weeklyWindow().data(),
+                           window->reportWindow().data()}) {
+        ASSERT_NE(popup, nullptr);
+        EXPECT_LE(popup->frameGeometry().width(), work.width()) << popup->objectName().toStdString();
+        EXPECT_LE(popup->frameGeometry().height(), work.height()) << popup->objectName().toStdString();
+    }
+    // The Weekly window: Close stays in sight under the rows, and the rows scroll to the last.
+    QWidget* weekly = window->weeklyWindow();
+    QWidget* close = weekly->findChild<QWidget*>("1102");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(weekly->rect().contains(QRect(close->mapTo(weekly, QPoint(0, 0)), close->size())));
+    auto* scroll = weekly->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->geometry().bottom(), close->mapTo(weekly, QPoint(0, 0)).y()) << "no row under Close";
+    EXPECT_GE(scroll->widget()->height(), 200 + 20 * 54) << "all 20 rows below the best ever";
+    SavePictureOf(weekly, "OrbweaveWyrmstrikeWeek-20-rows");
 }
 
 // --- the panel ----------------------------------------------------------------
@@ -140,6 +204,7 @@ TEST_F(MainWindowTest, WalletBalanceAndPotLinesComeFromTheirWorkers) {
     wallet = {true, "1Wyrm", "wyrm@arcade.orbweave.test", std::nullopt};
     balance = {false, 0};
     Open();
+    ASSERT_TRUE(WalletCopied());
     EXPECT_EQ(window->Label(app::kWalletLine)->text().toStdString(), "Wallet: wyrm@arcade.orbweave.test");
     EXPECT_EQ(window->Button(app::kConnectButton)->text(), "Connected");
     auto text = [&](int id) { return window->Label(id)->text().toStdString(); };
@@ -156,6 +221,8 @@ TEST_F(MainWindowTest, WalletBalanceAndPotLinesComeFromTheirWorkers) {
 
     wallet = {};
     window->Command(app::kUnbindButton);
+    ASSERT_TRUE(WaitUntil([&] { return Status() == "Unbound. Connect again to pick a wallet in Satchel."; }));
+    ASSERT_TRUE(WalletCopied());
     EXPECT_EQ(unbinds, 1);
     EXPECT_EQ(text(app::kWalletLine), "Wallet: not connected");
     EXPECT_EQ(text(app::kBalanceLine), "Satchel balance:  -");
@@ -414,14 +481,15 @@ TEST_F(MainWindowTest, ClosingSilencesTheMusicBeforeTheOutputClosesAndSavesThePl
     std::string text;
     ASSERT_TRUE(platform::ReadWholeFile(app::UiStateFilePath(), &text));
     const nlohmann::json saved = nlohmann::json::parse(text);
-    EXPECT_EQ(saved["w"], 1320);
+    EXPECT_EQ(saved["x"], 40) << "the frame's place";
+    EXPECT_EQ(saved["w"], 1320 + FrameOf(window.get()).width()) << "the frame's size";
     EXPECT_EQ(saved["max"], false);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" WYRM_GUI_SCREENS "/desk.json", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -73,6 +73,7 @@ protected:
         ReportField()->setPlainText(text);
         auto box = AnswerNextBox(window.get(), QMessageBox::Ok);
         Click(Child(window->reportWindow(), app::kReportSendButton));
+        EXPECT_TRUE(StepDone());
         box->Cancel();
         return box->shown ? box->text : QString();
     }
@@ -93,12 +94,25 @@ TEST_F(SecondaryWindowsTest, OneOfEachComesForwardAndClosesEveryWay) {
         const char* className;
         const char* title;
         QSize size;
+        bool withFrame;  // the size counts the frame, else it is the client's
         int close;
     };
     const Case cases[] = {
-        {app::kHelpButton, &MainWindow::helpWindow, "OrbweaveWyrmstrikeHelp", "Wyrmstrike - Help", {760, 868}, 1201},
-        {app::kGearButton, &MainWindow::settingsWindow, "OrbweaveWyrmstrikeSettings", "Settings", {540, 320}, 1307},
-        {app::kReportButton, &MainWindow::reportWindow, "OrbweaveWyrmstrikeReport", "Report", {600, 640}, 1403},
+        {app::kHelpButton,
+         &MainWindow::helpWindow,
+         "OrbweaveWyrmstrikeHelp",
+         "Wyrmstrike - Help",
+         {760, 868},
+         true,
+         1201},
+        {app::kGearButton,
+         &MainWindow::settingsWindow,
+         "OrbweaveWyrmstrikeSettings",
+         "Settings",
+         {540, 320},
+         true,
+         1307},
+        {app::kReportButton, &MainWindow::reportWindow, "OrbweaveWyrmstrikeReport", "Report", {600, 640}, false, 1403},
     };
     for (const Case& c : cases) {
         window->Command(c.button);
@@ -109,7 +123,7 @@ TEST_F(SecondaryWindowsTest, OneOfEachComesForwardAndClosesEveryWay) {
         EXPECT_EQ((window.get()->*c.slot)(), first) << c.className;
         EXPECT_EQ(OpenCount(c.className), 1) << c.className;
         EXPECT_EQ(first->windowTitle(), c.title);
-        EXPECT_EQ(first->size(), c.size);
+        EXPECT_EQ(c.withFrame ? first->frameGeometry().size() : first->size(), c.size);
         EXPECT_EQ(first->parentWidget(), window.get()) << "owned by the main window";
         SavePicture(first, c.className);
 
@@ -163,6 +177,7 @@ TEST_F(SecondaryWindowsTest, AReportIsCheckedByItsBytesAfterTrimming) {
             EXPECT_EQ(calls->reportSigns, ++signs) << c.what;
             EXPECT_EQ(QString::fromStdString(reportText), c.text.trimmed()) << c.what;
             ASSERT_TRUE(WaitUntil([&] { return !window->Working(); }));
+            Drain();  // the sent report's window goes
         } else {
             EXPECT_EQ(box.toStdString(), "Write a report (max 2000 characters).") << c.what;
             EXPECT_EQ(calls->reportSigns, signs) << c.what;
@@ -191,6 +206,7 @@ TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWr
     ReportField()->setPlainText("The laser sticks.");
     auto box = AnswerNextBox(window.get(), QMessageBox::Ok);
     Click(Child(window->reportWindow(), app::kReportSendButton));
+    ASSERT_TRUE(StepDone());
     ASSERT_TRUE(box->shown);
     EXPECT_EQ(box->title, "Report");
     EXPECT_EQ(box->icon, QMessageBox::Warning);
@@ -208,9 +224,13 @@ TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWr
     ClickSendReport("The laser sticks.");
     EXPECT_TRUE(window->Working());
     EXPECT_EQ(Status(), "Sending report in Satchel...");
+    QPointer<QPlainTextEdit> field = window->reportWindow()->findChild<QPlainTextEdit*>();
     paid->set_value(wallet::PaidWith(kReportTxid));
     ASSERT_TRUE(WaitUntil([&] { return !window->Working(); }));
     EXPECT_EQ(Status(), "Report sent. " + kReportTxid);
+    EXPECT_TRUE(!field || field->toPlainText().isEmpty()) << "a sent report is not there to send again";
+    Drain();
+    EXPECT_FALSE(window->reportWindow()) << "the window closes once the report is sent";
 }
 
 TEST_F(SecondaryWindowsTest, VolumeActsAtOnceAndSurvivesARestart) {
@@ -259,16 +279,19 @@ TEST_F(SecondaryWindowsTest, AnEmptyWeekShowsOnlyTheHeadingsAndTheNoScoresText) 
     board.message = "No scores posted yet.";
     const QImage picture = BoardPicture(board);
     SavePicture(window->weeklyWindow(), "OrbweaveWyrmstrikeWeek-empty");
-    ASSERT_EQ(picture.size(), QSize(540, 878));
+    ASSERT_EQ(window->weeklyWindow()->frameGeometry().size(), QSize(540, 878));
     EXPECT_EQ(window->weeklyWindow()->windowTitle(), "Weekly top scores");
     auto notBack = [](QColor c) { return c != kBack; };
-    EXPECT_EQ(CountIf(picture, QRect(0, 0, 540, 16), notBack), 0) << "no best-ever section above";
+    EXPECT_EQ(CountIf(picture, QRect(0, 0, picture.width(), 16), notBack), 0) << "no best-ever section above";
     EXPECT_GT(CountIf(picture, QRect(28, 16, 484, 24), [](QColor c) { return c == kMuted; }), 20) << "the pot note";
     EXPECT_GT(CountIf(picture, QRect(28, 42, 484, 36), notBack), 100) << "the week's heading";
     EXPECT_EQ(picture.pixelColor(270, 82), kCyan) << "the rule under it";
     EXPECT_GT(CountIf(picture, QRect(28, 96, 484, 40), [](QColor c) { return c == kMuted; }), 20)
         << "No scores posted yet.";
-    EXPECT_EQ(CountIf(picture, QRect(0, 140, 540, 790 - 140), notBack), 0) << "and nothing else";
+    const QRect close = Child(window->weeklyWindow(), 1102)->geometry();
+    EXPECT_EQ(CountIf(picture, QRect(0, 140, picture.width(), picture.height() - 140 - 66), notBack), 0)
+        << "and nothing else down to the band that holds Close";
+    EXPECT_EQ(close.size(), QSize(110, 34));
     EXPECT_EQ(Status(), "No scores posted yet.");
 }
 

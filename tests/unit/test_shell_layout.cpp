@@ -56,6 +56,43 @@ TEST(ShellLayout, MinimumSizeShowsTheRunsFieldAndIs1200By1040Before) {
     EXPECT_EQ(app::MinimumClientSize({false, 45, 45}), (app::Size{1200, 1040}));
 }
 
+// The laptop screens (less a 1 + 1 by 20 + 5 frame): the 1200 x 1040
+// window counts its frame and stops at the screen, and the largest unit a
+// run takes there keeps its whole field on it.
+TEST(ShellLayout, OnASmallScreenTheMinimumAndTheFieldStopAtTheScreen) {
+    const app::FrameRoom frame{2, 25};
+    EXPECT_EQ(app::MinimumClientSize({}, frame), (app::Size{1198, 1015}));
+    const struct {
+        app::Size most;
+        app::Size minimum;
+    } cases[] = {
+        {{1364, 743}, {1198, 743}},
+        {{1534, 839}, {1198, 839}},
+        {{1918, 1055}, {1198, 1015}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::MinimumClientSize({}, frame, c.most), c.minimum) << c.most.w;
+        const int unit = app::LargestFieldUnit(c.most);
+        EXPECT_LE(unit * 20 + 322, c.most.h) << c.most.w << ": the field, panel and HUD down";
+        EXPECT_LE(unit * 22 + 322, c.most.w) << c.most.w << ": and across";
+    }
+    EXPECT_EQ(app::LargestFieldUnit({500, 400}), 18) << "never below the smallest unit";
+}
+
+TEST(ShellLayout, AWindowIsFittedInsideTheWorkArea) {
+    const Rect work{0, 0, 1366, 768};
+    const struct {
+        Rect frame;
+        Rect expected;
+    } cases[] = {
+        {{0, 0, 1322, 1325}, {0, 0, 1322, 768}},       // the default size: as tall as the screen
+        {{300, 200, 800, 600}, {300, 168, 800, 600}},  // sticks out below: moved up
+        {{-50, 10, 600, 400}, {0, 10, 600, 400}},      // off the left edge
+        {{100, 100, 600, 400}, {100, 100, 600, 400}},  // inside already
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::FitInside(c.frame, work), c.expected);
+}
+
 TEST(ShellLayout, SecondaryWindowsGoBesideTheMainWindowInsideTheWorkArea) {
     const Rect work{0, 0, 1920, 1080};
     const struct {
