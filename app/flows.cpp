@@ -21,6 +21,7 @@ void ConfirmAndPayEntry(MainWindow& w) {
     if (ask.exec() != QMessageBox::Ok) return;
 
     w.SetWorking(true);
+    w.SetPayingEntry(true);
     w.SetStatus(text::kStatusPayingEntry);
     std::thread([serial = w.Serial(), pay = w.Context().services.payEntry] {
         PostPaymentDone(serial, PaymentKind::Enter, pay());
@@ -28,15 +29,35 @@ void ConfirmAndPayEntry(MainWindow& w) {
 }
 
 // After signing: the record goes on-chain.
-void PayScoreRecord(MainWindow& w, const std::string& payload) {
+void PayScoreRecord(MainWindow& w, const std::string& payload, int64_t cost) {
     w.SetWorking(true);
-    w.SetStatus(text::kStatusRecordingScore);
+    w.SetStatus(text::kStatusRecordingScoreBefore + std::to_string(cost) + text::kStatusRecordingScoreAfter);
     std::thread([serial = w.Serial(), pay = w.Context().services.payScore, payload] {
         PostPaymentDone(serial, PaymentKind::ScoreRecord, pay(payload));
     }).detach();
 }
 
 }  // namespace
+
+StepAnswer Priced(std::string payload, const base::Result<wallet::PaymentQuote>& quote) {
+    if (!quote.ok()) {
+        StepAnswer failed = Refuse("error: " + quote.message());
+        failed.stepFailed = true;
+        return failed;
+    }
+    StepAnswer answer = Pass(std::move(payload));
+    answer.cost = quote->total;
+    answer.fee = quote->fee;
+    return answer;
+}
+
+bool ConfirmCost(QWidget* owner, const std::string& what, const StepAnswer& priced) {
+    if (priced.cost <= text::kConfirmAboveSats) return true;
+    const std::string question = what + " " + std::to_string(priced.cost) + " sats, of which " +
+                                 std::to_string(priced.fee) + " is the network's fee for its size.\n\nPay it?";
+    return QMessageBox::question(owner, text::kWindowTitle, QString::fromStdString(question),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
 
 void RunStep(MainWindow& w, const char* status, std::function<StepAnswer()> step,
              std::function<void(MainWindow&, const StepAnswer&)> done) {
@@ -98,7 +119,7 @@ void RecordClicked(MainWindow& w) {
     // may take its time: on a worker, with the run's score, entry and tape
     // as they are now.
     auto sign = [isConnected = s.isConnected, currentAlias = s.currentAlias, signScore = s.signScore,
-                 score = run.pendingScore, entry = run.enterTxid, tape = run.tape] {
+                 quote = s.quoteScore, score = run.pendingScore, entry = run.enterTxid, tape = run.tape] {
         if (!isConnected() || currentAlias().empty()) return Refuse(text::kStatusConnectSameSatchel);
         const base::Result<std::string> record = signScore(score, entry, tape);
         if (!record.ok()) {
@@ -106,11 +127,13 @@ void RecordClicked(MainWindow& w) {
             failed.stepFailed = true;
             return failed;
         }
-        return Pass(*record);
+        // The player sees the real price before anything is paid.
+        return Priced(*record, quote(*record));
     };
     RunStep(w, text::kStatusSigningScore, sign, [](MainWindow& w, const StepAnswer& answer) {
         if (!answer.ok) return w.SetStatus(answer.refusal);
-        PayScoreRecord(w, answer.payload);
+        if (!ConfirmCost(&w, "Recording this score costs", answer)) return w.SetStatus(text::kStatusGameOver);
+        PayScoreRecord(w, answer.payload, answer.cost);
     });
 }
 

@@ -6,8 +6,14 @@
 // the main window handles its reply.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "base/result.h"
+#include "wallet/pay.h"
+
+class QWidget;
 
 namespace app {
 
@@ -24,10 +30,20 @@ struct StepAnswer {
     std::string payload;      // when ok
     std::string refusal;      // when not: the flow's own text, or the failing step's
     bool stepFailed = false;  // the step itself failed, rather than a condition before it
+    int64_t cost = 0;         // what paying the payload costs, fee included
+    int64_t fee = 0;          // of which the network's fee
 };
 
 inline StepAnswer Pass(std::string payload = {}) { return {true, std::move(payload), {}, false}; }
 inline StepAnswer Refuse(std::string text) { return {false, {}, std::move(text), false}; }
+
+// A signed payload with what paying it costs, or the reason it cannot be
+// paid ("error: " and the wallet's words, as a failed payment shows them).
+StepAnswer Priced(std::string payload, const base::Result<wallet::PaymentQuote>& quote);
+
+// Asks before a payment above text::kConfirmAboveSats: `what` is the
+// question's first part ("Recording this score costs"). True to pay.
+bool ConfirmCost(QWidget* owner, const std::string& what, const StepAnswer& priced);
 
 // Runs `step` on a worker inside the working state: the buttons as while
 // working, `status` on the status line and a busy cursor. On the UI thread

@@ -30,7 +30,7 @@ const QStringList kTheRun = {
     "2,000 to the house.  3,000 to this week's pot.",
     "Three lives. No continues.",
     "Bases take fire until they crumble.",
-    "After the game, Record score writes the result on-chain (1 sat).",
+    "After the game, Record score writes the result on-chain (1 sat and the network fee, shown before you pay).",
 };
 
 const QStringList kThePot = {

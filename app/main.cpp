@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/ui_state.h"
 #include "app/wallet_bridge.h"
+#include "arcade/paid_entries.h"
 #include "audio/music.h"
 #include "config/config.h"
 #include "game/sprites.h"
@@ -46,7 +47,7 @@ int RunGame(int argc, char** argv) {
 
     audio::AudioState& sound = audio::ProcessAudio();
     app::UiStateFile ui;
-    app::ApplyAudioSettings(sound, app::LoadUiState(ui, app::UiStateFilePath()));
+    app::ApplyAudioSettings(sound, app::LoadUiState(ui, arcade::UiStateFilePath()));
     config::GetConfig();  // the network profile, built before any worker starts
     wallet::pairing::InitAppBinding(folder, "Wyrmstrike");
     net::InitHttpClient();

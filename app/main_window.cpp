@@ -84,6 +84,7 @@ MainWindow::MainWindow(ShellContext context) : ctx_(std::move(context)) {
     StartPotLookup();
     ShowVersion(VersionState::Unknown);
     StartUpdateWorker();
+    StartEntryWorker();
     Relayout();
 }
 
@@ -342,6 +343,7 @@ void MainWindow::OnConnectDone(const base::Result<void>& result) {
 
 void MainWindow::OnPaymentDone(PaymentKind kind, const wallet::PaymentResult& result) {
     SetWorking(false);
+    if (kind == PaymentKind::Enter) payingEntry_ = false;
     RefreshWalletLines();
     if (result.paid()) {
         const std::string& txid = result.txid;
@@ -436,8 +438,40 @@ void MainWindow::SaveWindowPlacement() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    if (payingEntry_ && !shutDown_) {
+        // The entry is kept in the UI state file before it is sent, so
+        // closing loses nothing; waiting shows how it ends.
+        const auto answer = QMessageBox::question(this, text::kWindowTitle, QString::fromUtf8(text::kCloseWhilePaying),
+                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes) return e->ignore();
+    }
     ShutDown();
     e->accept();
+}
+
+void MainWindow::StartEntryWorker() {
+    if (!ctx_.services.settleEntries) return;
+    std::thread([serial = serial_, settle = ctx_.services.settleEntries] {
+        PostToMainWindow(serial, [entries = settle()](MainWindow& w) { w.OnEntriesSettled(entries); });
+    }).detach();
+}
+
+void MainWindow::OnEntriesSettled(const std::vector<arcade::PaidEntry>& entries) {
+    if (working_ || driver_.phase == game::RunPhase::Playing) return;
+    for (const arcade::PaidEntry& entry : entries) {
+        if (entry.state != arcade::EntryState::Paid) continue;
+        const std::string question = text::kUnplayedEntryBefore + entry.txid + text::kUnplayedEntryAfter;
+        if (QMessageBox::question(this, text::kWindowTitle, QString::fromStdString(question),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+            return;  // offered again at the next start
+        driver_.enterTxid = entry.txid;
+        StartRun();
+        SetStatus(text::kStatusEntered);
+        return;
+    }
+    for (const arcade::PaidEntry& entry : entries)
+        if (entry.state == arcade::EntryState::Pending)
+            return SetStatus(text::kPendingEntryBefore + entry.txid + text::kPendingEntryAfter);
 }
 
 void MainWindow::ShutDown() {

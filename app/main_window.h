@@ -70,6 +70,11 @@ public:
     void OnPotDone(const std::optional<PotAnswer>& pot);
     void OnBalanceDone(BalanceAnswer balance);
     void OnUpdateDone(std::optional<int32_t> latestBuild);
+    // Entries paid and not played (a closed window, a crash): the first paid
+    // one is offered as a run; a pending one is named on the status line.
+    void OnEntriesSettled(const std::vector<arcade::PaidEntry>& entries);
+    // An entry payment is on its way: closing the window asks first.
+    void SetPayingEntry(bool paying) { payingEntry_ = paying; }
 
     // The command of a control id, as a click on it gives.
     void Command(int id);
@@ -114,6 +119,7 @@ private:
     void ShowVersion(VersionState state);
     void StartBalanceWorker();
     void StartUpdateWorker();
+    void StartEntryWorker();
 
     void HandleKeyEvent(QKeyEvent* e, bool down);
     void ReleaseHeldKeys();
@@ -133,6 +139,7 @@ private:
     std::map<int, QLabel*> labels_;
     PlayfieldWidget* playfield_ = nullptr;
     QPointer<QWidget> help_, settings_, weekly_, report_;
+    bool payingEntry_ = false;
     BoardView board_;
     QTimer runTimer_;
     QTimer placementTimer_;

@@ -96,7 +96,7 @@ void SendReportClicked(MainWindow& w, QWidget* window, const QString& field) {
     // signing (which asks the platform's directory) run on a worker; the
     // text is taken as it is now.
     auto prepare = [isConnected = s.isConnected, currentAlias = s.currentAlias, signReport = s.signReport,
-                    text = ReportText(field)] {
+                    quote = s.quoteReport, text = ReportText(field)] {
         if (!isConnected() || currentAlias().empty())
             return Refuse("Connect Satchel and publish a @" + config::GetConfig().paymailDomain + " name first.");
         if (!text) return Refuse(kWriteReport);
@@ -106,14 +106,15 @@ void SendReportClicked(MainWindow& w, QWidget* window, const QString& field) {
             failed.stepFailed = true;
             return failed;
         }
-        return Pass(*report);
+        return Priced(*report, quote(*report));
     };
     const std::string before = w.Label(kStatusLine)->text().toStdString();
     RunStep(w, kSigningReport, prepare,
             [before, where = QPointer<QWidget>(window)](MainWindow& w, const StepAnswer& a) {
-                if (a.ok) return PayReportFee(w, a.payload);
-                w.SetStatus(before);
                 QWidget* owner = where ? where.data() : &w;
+                if (a.ok && ConfirmCost(owner, "Sending this report costs", a)) return PayReportFee(w, a.payload);
+                w.SetStatus(before);
+                if (a.ok) return;
                 const QString text = QString::fromStdString(a.refusal);
                 if (a.stepFailed)
                     QMessageBox::warning(owner, arcade::kReportTitle, text);

@@ -1,6 +1,7 @@
 // The run driver on the main window: the 16 ms timer, the keys, pause, and
 // the hand-over at game over.
 #include <QKeyEvent>
+#include <thread>
 
 #include "app/main_window.h"
 #include "app/texts.h"
@@ -117,6 +118,9 @@ void MainWindow::AfterRunEvent(bool finished) {
 }
 
 void MainWindow::OnRunFinished() {
+    // The entry has given its run: it is no longer offered at start-up.
+    if (ctx_.services.forgetEntry)
+        std::thread([forget = ctx_.services.forgetEntry, txid = driver_.enterTxid] { forget(txid); }).detach();
     RecordLocalScore(*ctx_.ui, driver_.pendingScore, "", ScoreOwnerNow(), ctx_.services.unixNow(),
                      CurrentAudioSettings(*ctx_.audio));
     buttons_[kRecordButton]->setEnabled(!working_);

@@ -33,7 +33,7 @@ inline constexpr const char* kStatusStart = "Connect Satchel, then Play.";
 inline constexpr const char* kStatusPaused = "Paused.";
 inline constexpr const char* kStatusBack = "Back.";
 inline constexpr const char* kStatusRunKeys = "Left / Right move. Space fire. X laser. P pause.";
-inline constexpr const char* kStatusGameOver = "Game over. Record this score on-chain (1 sat).";
+inline constexpr const char* kStatusGameOver = "Game over. Record this score on-chain (1 sat + network fee).";
 inline constexpr const char* kStatusAlreadyWorking = "Already working...";
 inline constexpr const char* kStatusUnbindDuringRun = "Finish or close the run before unbinding.";
 inline constexpr const char* kStatusUnbound = "Unbound. Connect again to pick a wallet in Satchel.";
@@ -62,7 +62,18 @@ inline constexpr const char* kStatusPlayFullRun = "Play a full run first.";
 inline constexpr const char* kStatusMissingEnterTxid = "Missing enter txid.";
 inline constexpr const char* kStatusConnectSameSatchel = "Connect the same Satchel that paid to enter.";
 inline constexpr const char* kStatusSigningScore = "Signing the score record...";
-inline constexpr const char* kStatusRecordingScore = "Recording score on-chain (1 sat)...";
+inline constexpr const char* kStatusRecordingScoreBefore = "Recording score on-chain (";
+inline constexpr const char* kStatusRecordingScoreAfter = " sats)...";
+// Payments above this many satoshis are confirmed in a box first.
+inline constexpr int64_t kConfirmAboveSats = 1000;
+inline constexpr const char* kUnplayedEntryBefore = "You paid for a run that was not played (entry ";
+inline constexpr const char* kUnplayedEntryAfter = ").\n\nPlay it now?";
+inline constexpr const char* kPendingEntryBefore = "Entry payment ";
+inline constexpr const char* kPendingEntryAfter =
+    " is not confirmed yet. Its run is offered here once the network has it.";
+inline constexpr const char* kCloseWhilePaying =
+    "The entry payment is still being sent.\n\nWait for it? If you close now, the paid run is offered the next "
+    "time the game starts.";
 
 // The weekly board.
 inline constexpr const char* kStatusLoadingBoard = "Loading this week's board...";

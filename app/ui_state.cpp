@@ -1,5 +1,6 @@
 #include "ui_state.h"
 
+#include "arcade/paid_entries.h"
 #include "arcade/week.h"
 #include "base/json_members.h"
 #include "platform/data_folder.h"
@@ -38,8 +39,6 @@ bool Overlaps(const WindowRect& a, const WindowRect& b) {
 
 }  // namespace
 
-std::string UiStateFilePath() { return platform::DataFolderPath() + "/" + kUiStateFileName; }
-
 AudioSettings LoadUiState(UiStateFile& file, const std::string& path) {
     file.path = path;
     file.doc = json::object();
@@ -63,10 +62,11 @@ bool SaveUiState(UiStateFile& file, const AudioSettings& audio) {
     file.doc["sfx"] = audio.sfx;
     file.doc["music_vol"] = audio.musicVolume;
     file.doc["sfx_vol"] = audio.sfxVolume;
-    if (file.path.empty() || !platform::MakeFolders(platform::ParentFolder(file.path))) return false;
+    if (file.path.empty()) return false;
     // Replaced whole: a crash mid-write must never cost the best-ever score.
-    const std::string text = file.doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    return platform::WriteFileAtomically(file.path, text, 0600);
+    // The paid entries in it are changed by the payments (of this program
+    // or wyrmstrike-cli) and are written as the file has them.
+    return arcade::WriteUiStateDocument(file.path, file.doc);
 }
 
 void SaveWindowPlacement(UiStateFile& file, const WindowRect& normal, bool maximised, const AudioSettings& audio) {

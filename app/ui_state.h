@@ -1,7 +1,8 @@
-// The game's own small file in the data folder, wyrmstrike_ui.json: the
-// sound settings, where the main window was, and this installation's scores
-// of the week and its best ever. Held in memory, rewritten whole after every
-// change; keys the game does not know are kept.
+// The game's own small file in the data folder, wyrmstrike_ui.json
+// (arcade::UiStateFilePath): the sound settings, where the main window was,
+// and this installation's scores of the week and its best ever. Held in
+// memory, rewritten whole after every change; keys the game does not know are
+// kept, and the paid entries (arcade/paid_entries.h) are the file's own.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace app {
-
-inline constexpr const char* kUiStateFileName = "wyrmstrike_ui.json";
 
 struct UiStateFile {
     std::string path;
@@ -25,9 +24,6 @@ struct AudioSettings {
     int musicVolume = 70;  // 0..100
     int sfxVolume = 85;    // 0..100
 };
-
-// The file's place: the data folder + "/wyrmstrike_ui.json".
-std::string UiStateFilePath();
 
 // Reads the file at `path` into `file`; a missing or damaged file gives an
 // empty document. Returns the sound settings it holds, each checked and

@@ -81,16 +81,19 @@ ShellServices ProgramServices() {
         return arcade::CheckIdentityFrozen(&note);
     };
     s.connect = [] { return wallet::pairing::ConnectSatchel(); };
-    s.payEntry = [] {
-        const config::Config& config = config::GetConfig();
-        return arcade::PayArcadeEntry(config.houseAddress, config.potAddress);
-    };
+    s.payEntry = [] { return arcade::EnterArcade(arcade::UiStateFilePath()); };
+    s.settleEntries = [] { return arcade::SettlePaidEntries(arcade::UiStateFilePath(), std::time(nullptr)); };
+    s.forgetEntry = [](const std::string& txid) { (void)arcade::ForgetPaidEntry(arcade::UiStateFilePath(), txid); };
     s.signScore = [](int64_t score, const std::string& enterTxid, const game::InputTape& tape) {
         return arcade::PrepareScoreRecord(score, enterTxid, tape, arcade::CurrentRecordWriter());
     };
     s.payScore = [](const std::string& payload) {
         return arcade::PayScoreRecord(config::GetConfig().oracleAddress, payload);
     };
+    s.quoteScore = [](const std::string& payload) {
+        return arcade::QuoteScoreRecord(config::GetConfig().oracleAddress, payload);
+    };
+    s.quoteReport = arcade::QuoteReportFee;
     s.signReport = [](const std::string& text) {
         return arcade::EncryptAndSignReport(text, arcade::CurrentRecordWriter());
     };

@@ -13,6 +13,7 @@
 #include "app/panel_text.h"
 #include "app/ui_state.h"
 #include "arcade/board.h"
+#include "arcade/paid_entries.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
 #include "base/result.h"
@@ -54,11 +55,17 @@ struct ShellServices {
     std::function<std::string()> currentAlias;        // the paymail alias, brought up to date
     std::function<bool()> identityFrozen;             // the platform's word on the identity
     std::function<base::Result<void>()> connect;      // connect worker: the handshake
-    std::function<wallet::PaymentResult()> payEntry;  // enter worker: the entry payment
+    std::function<wallet::PaymentResult()> payEntry;  // enter worker: the entry payment, kept until played
+    // Start-up worker: the entries paid and not played, pending ones settled first.
+    std::function<std::vector<arcade::PaidEntry>()> settleEntries;
+    std::function<void(const std::string& txid)> forgetEntry;  // the entry's run has been played
     // The finished run's score record, signed and checked.
     std::function<base::Result<std::string>(int64_t score, const std::string& enterTxid, const game::InputTape& tape)>
         signScore;
     std::function<wallet::PaymentResult(const std::string& payload)> payScore;  // record worker
+    // What paying the record or the report would cost now (sign worker).
+    std::function<base::Result<wallet::PaymentQuote>(const std::string& payload)> quoteScore;
+    std::function<base::Result<wallet::PaymentQuote>(const std::string& payload)> quoteReport;
     // The report's record, encrypted to the operator and signed.
     std::function<base::Result<std::string>(const std::string& text)> signReport;
     std::function<wallet::PaymentResult(const std::string& payload)> payReport;  // report worker

@@ -18,4 +18,9 @@ wallet::PaymentResult PayScoreRecord(const std::string& oracleAddress, const std
 // The fee and report oracle addresses come from the network profile.
 wallet::PaymentResult PayReportFee(const std::string& payload);
 
+// What the record and the report would cost now, with the coins and fee
+// rate the payment would use; nothing is signed or sent.
+base::Result<wallet::PaymentQuote> QuoteScoreRecord(const std::string& oracleAddress, const std::string& payload);
+base::Result<wallet::PaymentQuote> QuoteReportFee(const std::string& payload);
+
 }  // namespace arcade

@@ -313,7 +313,7 @@ void DrawHud(QPainter& p, const View& v, const Sprites& sprites, const UiFonts& 
     p.drawText(W + 62, y, 260, 20, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                QStringLiteral("Enter  2000 house + 3000 pot"));
     p.drawText(W + 62, y + 20, 260, 20, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               QStringLiteral("Record  1 sat on the watch"));
+               QStringLiteral("Record  1 sat + fee on the watch"));
 }
 
 // A line with a dark outline: the text at every offset of a 5 x 5 square

@@ -89,7 +89,7 @@ inline std::vector<int32_t> TapeCodes(const game::RunDriver& d) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::LoadUiState(ui, app::UiStateFilePath());
+        app::LoadUiState(ui, arcade::UiStateFilePath());
         audio::AttachMidi(sound, platform::RecordingOutput(recording));
         sound.running = true;
         sound.musicOn = true;
@@ -139,6 +139,8 @@ protected:
             ++calls->scorePays;
             return wallet::PaidWith(kRecordTxid);
         };
+        c.services.quoteScore = [this](const std::string&) { return base::Result<wallet::PaymentQuote>(scoreQuote); };
+        c.services.quoteReport = [this](const std::string&) { return base::Result<wallet::PaymentQuote>(reportQuote); };
         c.services.signReport = [this](const std::string& text) {
             ++calls->reportSigns;
             reportText = text;
@@ -227,6 +229,10 @@ protected:
     bool frozen = false;
     base::Result<void> connectReply;
     base::Result<std::string> scoreRecord = std::string("{\"type\":\"arcade_score\"}");
+    // A record of a short run at 50 sat/kB; a report always costs more than
+    // 1000 sats, so sending one asks first.
+    wallet::PaymentQuote scoreQuote{28, 29};
+    wallet::PaymentQuote reportQuote{26, 1027};
     base::Result<std::string> reportRecord = std::string("{\"type\":\"report\"}");
     app::BoardLoad boardLoad;
     struct Calls {

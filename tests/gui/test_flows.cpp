@@ -263,6 +263,7 @@ TEST_F(FlowsTest, TheWindowAnswersWhileAStepWaitsOnItsWorker) {
          },
          [this] {
              window->Command(app::kReportButton);
+             AnswerNextBox(window.get(), QMessageBox::Yes);  // the price
              app::SendReportClicked(*window, window->reportWindow(), "The laser sticks.");
          },
          "Encrypting and signing the report...", [this] { return Status() == "Report sent. " + kReportTxid; }},

@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, ButtonsFollowThePhasesAndTheWorkingState) {
     EndRun();
     EXPECT_TRUE(Enabled(app::kPlayButton));
     EXPECT_TRUE(Enabled(app::kRecordButton));
-    EXPECT_EQ(Status(), "Game over. Record this score on-chain (1 sat).");
+    EXPECT_EQ(Status(), "Game over. Record this score on-chain (1 sat + network fee).");
     EXPECT_TRUE(window->Driver().recordPending);
 
     window->SetWorking(true);
@@ -479,7 +479,7 @@ TEST_F(MainWindowTest, ClosingSilencesTheMusicBeforeTheOutputClosesAndSavesThePl
     }
     EXPECT_FALSE(sound.running);
     std::string text;
-    ASSERT_TRUE(platform::ReadWholeFile(app::UiStateFilePath(), &text));
+    ASSERT_TRUE(platform::ReadWholeFile(arcade::UiStateFilePath(), &text));
     const nlohmann::json saved = nlohmann::json::parse(text);
     EXPECT_EQ(saved["x"], 40) << "the frame's place";
     EXPECT_EQ(saved["w"], 1320 + FrameOf(window.get()).width()) << "the frame's size";

@@ -69,9 +69,9 @@ protected:
 
     // Types `text` into the Report window and presses Send report; the
     // information box's text when one opens.
-    QString ClickSendReport(const QString& text) {
+    QString ClickSendReport(const QString& text, QMessageBox::StandardButton answer = QMessageBox::Ok) {
         ReportField()->setPlainText(text);
-        auto box = AnswerNextBox(window.get(), QMessageBox::Ok);
+        auto box = AnswerNextBox(window.get(), answer);
         Click(Child(window->reportWindow(), app::kReportSendButton));
         EXPECT_TRUE(StepDone());
         box->Cancel();
@@ -171,9 +171,9 @@ TEST_F(SecondaryWindowsTest, AReportIsCheckedByItsBytesAfterTrimming) {
     };
     int signs = 0;
     for (const Case& c : cases) {
-        const QString box = ClickSendReport(c.text);
+        const QString box = ClickSendReport(c.text, QMessageBox::Yes);
         if (c.accepted) {
-            EXPECT_TRUE(box.isEmpty()) << c.what;
+            EXPECT_TRUE(box.startsWith("Sending this report costs")) << c.what;  // the price, and nothing wrong
             EXPECT_EQ(calls->reportSigns, ++signs) << c.what;
             EXPECT_EQ(QString::fromStdString(reportText), c.text.trimmed()) << c.what;
             ASSERT_TRUE(WaitUntil([&] { return !window->Working(); }));
@@ -221,7 +221,12 @@ TEST_F(SecondaryWindowsTest, SendReportRefusesBeforeEncryptingAndShowsWhatWentWr
     window->Context().services.payReport = [reply = paid->get_future().share()](const std::string&) {
         return reply.get();
     };
-    ClickSendReport("The laser sticks.");
+    // The price comes first: declined, nothing is paid and the text stays.
+    EXPECT_EQ(ClickSendReport("The laser sticks.", QMessageBox::No).toStdString(),
+              "Sending this report costs 1027 sats, of which 26 is the network's fee for its size.\n\nPay it?");
+    EXPECT_FALSE(window->Working());
+    EXPECT_EQ(calls->reportPays, 0);
+    ClickSendReport("The laser sticks.", QMessageBox::Yes);
     EXPECT_TRUE(window->Working());
     EXPECT_EQ(Status(), "Sending report in Satchel...");
     QPointer<QPlainTextEdit> field = window->reportWindow()->findChild<QPlainTextEdit*>();
@@ -263,7 +268,7 @@ TEST_F(SecondaryWindowsTest, VolumeActsAtOnceAndSurvivesARestart) {
 
     // What the next start reads.
     app::UiStateFile again;
-    const app::AudioSettings saved = app::LoadUiState(again, app::UiStateFilePath());
+    const app::AudioSettings saved = app::LoadUiState(again, arcade::UiStateFilePath());
     EXPECT_EQ(saved.musicVolume, 40);
     EXPECT_EQ(saved.sfxVolume, 25);
     EXPECT_FALSE(saved.music);

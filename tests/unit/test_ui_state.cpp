@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/ui_state.h"
+#include "arcade/paid_entries.h"
 #include "arcade/week.h"
 #include "platform/files.h"
 #include "tests/support/temp_data_folder.h"
@@ -20,7 +22,7 @@ const std::string kTxid(64, 'c');
 
 struct StateFile {
     TempDataFolder temp;
-    std::string path = app::UiStateFilePath();
+    std::string path = arcade::UiStateFilePath();
     app::UiStateFile file;
 
     app::AudioSettings LoadText(const std::string& text) {
@@ -74,8 +76,11 @@ TEST(UiState, SaveKeepsUnknownKeysAndWritesTheSettings) {
     std::string text;
     platform::ReadWholeFile(s.path, &text);
     EXPECT_NE(text.find("\n  \"music\": false"), std::string::npos) << text;  // two-space indent, sorted
-    const std::filesystem::directory_iterator folder(platform::ParentFolder(s.path));
-    EXPECT_EQ(std::distance(begin(folder), end(folder)), 1) << "no temporary file left beside it";
+    std::set<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(platform::ParentFolder(s.path)))
+        names.insert(item.path().filename().string());
+    const std::string name = std::filesystem::path(s.path).filename().string();
+    EXPECT_EQ(names, (std::set<std::string>{name, name + ".lock"})) << "no temporary file left beside it";
 }
 
 TEST(UiState, GameOverThenRecordLeavesOneEntryWithItsTxid) {
