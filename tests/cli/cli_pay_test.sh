@@ -10,7 +10,7 @@ out=$("$cli" enter 2>/dev/null); rc=$?
 [ "$rc" -eq 1 ] || fail "enter without a wallet exited $rc"
 
 out=$("$cli" status 2>/dev/null); rc=$?
-[ "$out" = '{"address":"","balance":-1,"data":false,"hd":false,"loaded":false}' ] || fail "status printed [$out]"
+[ "$out" = '{"address":"","balance":-1,"data":false,"entries":[],"hd":false,"loaded":false}' ] || fail "status printed [$out]"
 [ "$rc" -eq 0 ] || fail "status exited $rc"
 
 for command in enter status; do
