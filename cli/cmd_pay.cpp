@@ -7,8 +7,8 @@
 #include "arcade/paid_entries.h"
 #include "args.h"
 #include "commands.h"
-#include "wallet/outpoint.h"
 #include "session.h"
+#include "wallet/outpoint.h"
 #include "wallet/wallet_status.h"
 
 namespace cli {
@@ -31,9 +31,8 @@ int CmdStatus(int argc, char**) {
     nlohmann::json entries = nlohmann::json::array();
     for (const arcade::PaidEntry& e : arcade::SettlePaidEntries(arcade::UiStateFilePath(), wallet::UnixSeconds()))
         entries.push_back({{"txid", e.txid}, {"state", arcade::EntryStateName(e.state)}, {"at", e.at}});
-    const nlohmann::json out = {{"loaded", status.loaded},   {"hd", status.hd},
-                                {"data", status.data},       {"balance", status.balance},
-                                {"address", status.address}, {"entries", entries}};
+    const nlohmann::json out = {{"loaded", status.loaded},   {"hd", status.hd},           {"data", status.data},
+                                {"balance", status.balance}, {"address", status.address}, {"entries", entries}};
     std::printf("%s\n", out.dump().c_str());
     EndWalletSession();
     return 0;
