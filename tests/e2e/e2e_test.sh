@@ -323,6 +323,12 @@ shot report "$report"
 reports() { api "/v1/bsv/main/address/$report_oracle/unconfirmed/history" | jq ".result | length"; }
 [ "$(reports)" -eq 0 ] || fail "a report was there before"
 click "$report" 99 586
+# A report costs more than 1000 sats: its price is confirmed first.
+within 30 box_open || fail "no price confirmation after Send report"
+box=$(xdotool search --onlyvisible --name '^Wyrmstrike$' | grep -vx "$game" | tail -n 1)
+shot report-price
+focus "$box"
+xdotool key --clearmodifiers Return
 within 60 test "$(reports)" -ge 1 || fail "the report was not paid"
 sleep 0.5
 shot report-sent

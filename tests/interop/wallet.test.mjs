@@ -160,7 +160,8 @@ test('the builder reports what is missing in its own words', () => {
   const coins = [{ txid: Utils.toHex(Random(32)), vout: 0, value: 100, owner: 'receive:0' }];
   const outputs = [{ amount: 5000, script: new P2PKH().lock(sdkKey(mnemonic, paths.identity).address).toHex() }];
   const built = probe('pay', mnemonic, JSON.stringify({ coins, outputs }));
-  assert.equal(built.error, 'insufficient funds. Need 5085 sats, you have 100 in your Satchel wallet.');
+  // 85 bytes in the estimate form, 192 signed (107 bytes of unlocking script), at 1000 sat/kB.
+  assert.equal(built.error, 'insufficient funds. Need 5192 sats, you have 100 in your Satchel wallet.');
 });
 
 // One push in the shortest form (the record is under 256 bytes).
