@@ -9,7 +9,6 @@
 #include "arcade/board.h"
 #include "arcade/board_sources.h"
 #include "arcade/payments.h"
-#include "arcade/replay_check.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
 #include "arcade/week.h"
@@ -107,9 +106,9 @@ TEST_F(RecordsOnDevnet, EnterPlayRecordAndTheBoardShowsIt) {
     EXPECT_TRUE(board.hasBest);
     EXPECT_EQ(board.best.txid, recordTxid);
 
-    const arcade::ReplayCheck check = arcade::ReplayBoardRecord(line);
-    EXPECT_TRUE(check.checked) << check.problem;
-    EXPECT_TRUE(check.match);
+    ASSERT_EQ(board.weekRecords.size(), 1u);
+    EXPECT_EQ(board.weekRecords[0].verdict, arcade::Verdict::Counted);
+    EXPECT_EQ(board.notVerified, 0u);
 }
 
 TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {

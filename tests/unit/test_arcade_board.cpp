@@ -7,7 +7,6 @@
 #include "arcade/board.h"
 #include "arcade/board_cache.h"
 #include "arcade/board_sources.h"
-#include "arcade/replay_check.h"
 #include "arcade/week.h"
 #include "base/bytes.h"
 #include "base/hash.h"
@@ -186,16 +185,18 @@ TEST_F(Board, TransactionIdsFromEveryListShape) {
     std::vector<std::string> ids;
     std::set<std::string> seen;
     const std::string a = Txid(0), b = Txid(1), c = Txid(2);
-    arcade::AppendTxids(Json::array({a, {{"tx_hash", b}}, {{"txid", c}}, a, "short", 7}), ids, seen);
+    // Only 64 hex digits go into a URL path: the id with a slash is dropped.
+    const std::string slashed = std::string(60, 'a') + "/../";
+    arcade::AppendTxids(Json::array({a, {{"tx_hash", b}}, {{"txid", c}}, a, "short", 7, slashed}), ids, seen);
     arcade::AppendTxids(Json{{"txids", {c}}, {"result", {Txid(3)}}}, ids, seen);  // "txids" wins over "result"
     arcade::AppendTxids(Json{{"result", {{{"tx_hash", 5}, {"txid", Txid(4)}}}}}, ids, seen);
     EXPECT_EQ(ids, (std::vector<std::string>{a, b, c, Txid(4)}));
 
+    // A page answers how many elements it held, so a full page asks for the next.
     Json many = Json::array();
     for (int i = 0; i < 300; ++i) many.push_back(Txid(100 + i));
-    arcade::AppendTxids(many, ids, seen);
-    EXPECT_EQ(ids.size(), arcade::kMaxBoardTxids);
-    EXPECT_EQ(ids.back(), Txid(100 + 245));
+    EXPECT_EQ(arcade::AppendTxids(many, ids, seen), 300u);
+    EXPECT_EQ(ids.size(), 304u);
 }
 
 TEST_F(Board, TheRecordIsTheFirstScoreOutput) {
@@ -238,37 +239,6 @@ TEST_F(Board, ASecondLoadUsesTheCacheButStillAsksTheDirectory) {
     testing_support::WriteTextFile(arcade::BoardCachePath(), "{\"version\":\"x\"");
     EXPECT_EQ(Lines(Load(true)), Lines(third));
     EXPECT_EQ(Fetches(0), 2u);
-}
-
-TEST_F(Board, ReplayCheckOfABoardRecord) {
-    game::AutoplayOptions play;
-    play.entryTxid = Txid(-1);
-    play.maxMs = 3000;
-    const game::RunDriver run = game::Autoplay(play);
-    const std::string tape = base::HexEncode(game::SerializeTape(run.tape));
-    ASSERT_GT(run.state.score, 0);
-    Oracle({{"alice", run.state.score, kWeek, 1, "wyrmstrike", tape},
-            {"bob", run.state.score + 10, kWeek, 2, "wyrmstrike", tape}});
-    // carol's record names a hash of one tape and carries another.
-    Json swapped = Record({"carol", 5, kWeek, 3, "wyrmstrike", tape});
-    swapped["tape"] = "0102";
-    Serve(Txid(2), swapped);
-
-    const arcade::WeeklyBoard board = Load();
-    ASSERT_EQ(board.entries.size(), 2u);
-    const arcade::ReplayCheck cheat = arcade::ReplayBoardRecord(board.entries[0]);
-    EXPECT_TRUE(cheat.checked) << cheat.problem;
-    EXPECT_FALSE(cheat.match);
-    EXPECT_EQ(cheat.replayed, run.state.score);
-    const arcade::ReplayCheck honest = arcade::ReplayBoardRecord(board.entries[1]);
-    EXPECT_TRUE(honest.checked);
-    EXPECT_TRUE(honest.match);
-
-    arcade::BoardEntry carol = board.entries[1];
-    carol.txid = Txid(2);
-    EXPECT_EQ(arcade::ReplayBoardRecord(carol).problem, "the tape does not match its signed hash");
-    carol.txid = Txid(99);
-    EXPECT_FALSE(arcade::ReplayBoardRecord(carol).checked);
 }
 
 TEST_F(Board, OwnScoresMergeOnce) {
