@@ -104,7 +104,9 @@ ShellServices ProgramServices() {
         withPlayer.playerAddress = player.address;
         BoardLoad load;
         arcade::BoardLoadOptions options{.now = static_cast<int64_t>(std::time(nullptr))};
-        options.progress = [](size_t checked, size_t total) { platform::LogLine(arcade::CheckingText(checked, total)); };
+        options.progress = [](size_t checked, size_t total) {
+            platform::LogLine(arcade::CheckingText(checked, total));
+        };
         load.board = arcade::BuildWeeklyBoard(withPlayer, options);
         // Loads never overlap, so the bytes taken here are this load's.
         load.avatars = arcade::AvatarBytes();

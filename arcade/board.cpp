@@ -171,7 +171,8 @@ void CheckCandidate(Candidate& c, CachedTx& tx) {
             tx.tape = CheckTape(record);
         } else {
             const TxFetch again = FetchTransaction(c.record.txid);
-            const std::optional<Json> full = again.kind == TxFetch::Kind::Whole ? FindScoreRecord(again.tx) : std::nullopt;
+            const std::optional<Json> full =
+                again.kind == TxFetch::Kind::Whole ? FindScoreRecord(again.tx) : std::nullopt;
             if (full) tx.tape = CheckTape(*full);
         }
         facts.tape = tx.tape;

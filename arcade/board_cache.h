@@ -17,8 +17,8 @@
 namespace arcade {
 
 struct CachedTx {
-    TxLook look;     // kind NoRecord or Record; the record without its tape
-    TapeFacts tape;  // Unchecked until the tape has been replayed
+    TxLook look;       // kind NoRecord or Record; the record without its tape
+    TapeFacts tape;    // Unchecked until the tape has been replayed
     EntryFacts entry;  // Unchecked unless settled
 };
 

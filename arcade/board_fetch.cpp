@@ -13,9 +13,7 @@
 #include "relay/record.h"
 
 namespace arcade {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 nlohmann::json BoardFields(const nlohmann::json& record) {
     static const char* const kKept[] = {"protocol", "type",   "location",  "channel",  "handle",    "actor",

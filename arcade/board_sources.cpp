@@ -24,8 +24,8 @@ std::string CandidateId(const Json& element) {
 }
 
 std::string OraclePage(size_t offset) {
-    return config::PlatformUrl(std::string("/oi/oracle/") + kGameName + "/txids?limit=" +
-                               std::to_string(kOraclePageIds) + "&offset=" + std::to_string(offset));
+    return config::PlatformUrl(std::string("/oi/oracle/") + kGameName +
+                               "/txids?limit=" + std::to_string(kOraclePageIds) + "&offset=" + std::to_string(offset));
 }
 
 std::string ExplorerList(const char* list, size_t offset) {
@@ -99,8 +99,7 @@ std::vector<std::string> NextListingPage(RecordListing& listing) {
 bool IsWholeTransaction(const Json& tx, const std::string& txid) {
     if (!tx.is_object()) return false;
     const auto named = tx.find("txid");
-    if (named != tx.end() && (!named->is_string() || base::LowerAscii(named->get<std::string>()) != txid))
-        return false;
+    if (named != tx.end() && (!named->is_string() || base::LowerAscii(named->get<std::string>()) != txid)) return false;
     const Json* outputs = base::ArrayMember(tx, "vout");
     if (!outputs) return false;
     for (const Json& output : *outputs) {

@@ -38,7 +38,8 @@ int64_t PaidTo(const Json& tx, const std::string& address) {
         if (!output.is_object()) continue;
         const auto script = output.find("scriptPubKey");
         if (script == output.end()) continue;
-        const std::optional<base::Hash160> paid = wallet::P2pkhHash(base::HexDecode(base::StringMember(*script, "hex")));
+        const std::optional<base::Hash160> paid =
+            wallet::P2pkhHash(base::HexDecode(base::StringMember(*script, "hex")));
         const int64_t sats = OutputSats(output);
         if (paid && *paid == *owner && sats > 0 && total <= INT64_MAX - sats) total += sats;
     }

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "config/config.h"
 #include "base/bytes.h"
 #include "base/text.h"
+#include "config/config.h"
 #include "net/fetch.h"
 #include "relay/identity_directory.h"
 #include "wallet/wallet_file.h"

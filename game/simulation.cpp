@@ -73,8 +73,9 @@ Box GridBox(const RunState& s, const FieldGeometry& g) {
         columns |= word;
     }
     if (maxRow < 0) return {};
-    return {true, RaiderLeft(s, g, LowestByte(columns)), RaiderLeft(s, g, HighestByte(columns)) + static_cast<double>(g.Rw),
-            RaiderTop(s, g, minRow), RaiderTop(s, g, maxRow) + static_cast<double>(g.Rh)};
+    return {true, RaiderLeft(s, g, LowestByte(columns)),
+            RaiderLeft(s, g, HighestByte(columns)) + static_cast<double>(g.Rw), RaiderTop(s, g, minRow),
+            RaiderTop(s, g, maxRow) + static_cast<double>(g.Rh)};
 }
 
 // Clears every solid cell of base k within `radius` cells of the cell under

@@ -18,7 +18,8 @@ RequestOptions GameOptions(long timeoutSeconds, size_t maxBytes) {
 }
 
 bool Delivered(const Transfer& transfer) {
-    return transfer.created && !transfer.tooLarge && transfer.result == CURLE_OK && transfer.status < 400 && !transfer.body.empty();
+    return transfer.created && !transfer.tooLarge && transfer.result == CURLE_OK && transfer.status < 400 &&
+           !transfer.body.empty();
 }
 
 std::optional<nlohmann::json> Parse(const std::string& body) {

@@ -17,7 +17,8 @@ std::string ExplorerUrl(const std::string& path) { return config::GetConfig().ex
 std::optional<nlohmann::json> FetchDecodedTx(const std::string& txid, long timeoutSeconds, const std::string& suffix) {
     // The txid becomes part of a URL path: nothing but hex digits goes there.
     if (!base::IsHexTxid(txid)) return std::nullopt;
-    const net::HttpReply reply = net::HttpGet(ExplorerUrl("/tx/" + txid + suffix), timeoutSeconds, net::kTransactionReplyLimit);
+    const net::HttpReply reply =
+        net::HttpGet(ExplorerUrl("/tx/" + txid + suffix), timeoutSeconds, net::kTransactionReplyLimit);
     if (!reply.ok) return std::nullopt;
     nlohmann::json doc = nlohmann::json::parse(reply.body, nullptr, false);
     if (!doc.is_object()) return std::nullopt;
@@ -26,9 +27,11 @@ std::optional<nlohmann::json> FetchDecodedTx(const std::string& txid, long timeo
 
 bool IsTxKnown(const std::string& txid) {
     if (!base::IsHexTxid(txid)) return false;
-    const net::HttpReply hex = net::HttpGet(ExplorerUrl("/tx/" + txid + "/hex"), kTxLookupSeconds, net::kTransactionReplyLimit);
+    const net::HttpReply hex =
+        net::HttpGet(ExplorerUrl("/tx/" + txid + "/hex"), kTxLookupSeconds, net::kTransactionReplyLimit);
     if (hex.ok && hex.body.size() > 20) return true;
-    const net::HttpReply decoded = net::HttpGet(ExplorerUrl("/tx/" + txid), kTxLookupSeconds, net::kTransactionReplyLimit);
+    const net::HttpReply decoded =
+        net::HttpGet(ExplorerUrl("/tx/" + txid), kTxLookupSeconds, net::kTransactionReplyLimit);
     return decoded.ok && decoded.body.find("txid") != std::string::npos;
 }
 
