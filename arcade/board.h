@@ -49,7 +49,7 @@ struct WeeklyBoard {
     std::vector<BoardEntry> entries;  // at most kMaxBoardEntries, in board order
     // Every record of the week, highest claimed score first.
     std::vector<CheckedRecord> weekRecords;
-    size_t notVerified = 0;  // records of the week that were checked and do not count
+    size_t notVerified = 0;  // records of the week that were checked and found not to count
     BoardEntry best;
     bool hasBest = false;
     std::string weekKey;

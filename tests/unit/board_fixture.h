@@ -153,6 +153,12 @@ protected:
     size_t Fetches(int n) const { return server.Seen("/oi/tx/" + Txid(n)).size(); }
 };
 
+inline std::vector<std::pair<std::string, int64_t>> Lines(const arcade::WeeklyBoard& board) {
+    std::vector<std::pair<std::string, int64_t>> lines;
+    for (const arcade::BoardEntry& e : board.entries) lines.emplace_back(e.handle, e.score);
+    return lines;
+}
+
 inline int64_t ScoreOf(const Json& record) { return record.at("score").get<int64_t>(); }
 
 }  // namespace board_test

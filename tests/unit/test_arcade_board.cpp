@@ -28,12 +28,6 @@ arcade::BoardEntry Entry(const std::string& handle, const std::string& paymail =
     return e;
 }
 
-std::vector<std::pair<std::string, int64_t>> Lines(const arcade::WeeklyBoard& board) {
-    std::vector<std::pair<std::string, int64_t>> lines;
-    for (const arcade::BoardEntry& e : board.entries) lines.emplace_back(e.handle, e.score);
-    return lines;
-}
-
 TEST_F(Board, OnlyThisWeeksValidRecordsInBoardOrderAndTheBestOfAllWeeks) {
     const std::vector<Json> records = Oracle({{"alice", 500, kWeek, 100},
                                               {"bob", 500, kWeek, 200},  // same score, later: first
