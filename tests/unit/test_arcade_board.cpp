@@ -125,6 +125,39 @@ TEST_F(Board, TransactionIdsFromEveryListShape) {
     EXPECT_EQ(ids.size(), 304u);
 }
 
+// The oracle lists newest first, a page at a time: pages are read while they
+// are full and until one reaches back past the start of last week.
+TEST_F(Board, PagesAreReadUntilTheyReachPastLastWeek) {
+    arcade::BoardCacheFile known;  // transactions without records, known from an earlier load
+    const auto page = [&](int first, int64_t time, const std::string& record) {
+        Json ids = Json::array();
+        for (int i = first; ids.size() + 1 < arcade::kOraclePageIds; ++i) {
+            const std::string id = Txid("filler " + std::to_string(i));
+            ids.push_back(id);
+            known.txs[id].look = {arcade::TxLook::Kind::NoRecord, Json(), kEntryHeight, time};
+        }
+        ids.push_back(record);
+        return Json{{"txids", ids}}.dump();
+    };
+    const Json alice = Record({"alice", 500, kWeek, 1});
+    const Json bob = Record({"bob", 2000, kWeek, 2});
+    Serve(Txid(0), alice);
+    Serve(Txid(1), bob);
+    Serve(Txid(2), Record({"carol", 5000, kWeek, 3}));
+    const std::string pageOne = page(0, kWeek + 100, Txid(0));
+    const std::string pageTwo = page(10000, kWeek + 50, Txid(1));
+    known.txs[Txid("filler 10000")].look.time = kLastWeek - 1;
+    server.Script(kOraclePath, {{200, pageOne}, {200, pageTwo}, {200, Json{{"txids", {Txid(2)}}}.dump()}});
+    ASSERT_TRUE(arcade::WriteBoardCache(known));
+
+    const arcade::WeeklyBoard board = Load(true);
+    EXPECT_EQ(Lines(board),
+              (std::vector<std::pair<std::string, int64_t>>{{"bob", ScoreOf(bob)}, {"alice", ScoreOf(alice)}}));
+    EXPECT_EQ(server.Seen(kOraclePath).size(), 2u);
+    EXPECT_EQ(Fetches(2), 0u);
+    EXPECT_TRUE(server.Seen("/oi/tx/" + Txid("filler 1")).empty());
+}
+
 TEST_F(Board, TheRecordIsTheFirstScoreOutput) {
     const Json score = {{"type", "arcade_score"}, {"score", 1}};
     const auto out = [](const std::string& text) {
