@@ -4,7 +4,6 @@
 // tape played from that entry and claims the score its tape replays to.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
