@@ -140,6 +140,13 @@ void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
         y = DrawBoardRow(p, picture, y, row, QString::number(rank), first ? art::kGold : art::kCyan,
                          first ? art::kGold : art::kOrange, false);
     }
+    if (const std::string notVerified = arcade::NotVerifiedText(board.notVerified); !notVerified.empty()) {
+        p.setFont(fonts.labels);
+        p.setPen(art::kMuted);
+        p.drawText(Box(28, y, W - 28, y + 24), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                   QString::fromStdString(notVerified));
+        y += 26;
+    }
     if (board.entries.empty()) {
         p.setFont(fonts.buttons);
         p.setPen(art::kMuted);

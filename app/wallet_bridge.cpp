@@ -9,6 +9,7 @@
 #include "arcade/payments.h"
 #include "arcade/update_check.h"
 #include "config/config.h"
+#include "platform/sinks.h"
 #include "relay/record.h"
 #include "wallet/balance.h"
 #include "wallet/pairing/connect.h"
@@ -104,7 +105,11 @@ ShellServices ProgramServices() {
         withPlayer.playerPaymail = player.paymail;
         withPlayer.playerAddress = player.address;
         BoardLoad load;
-        load.board = arcade::BuildWeeklyBoard(withPlayer, {.now = static_cast<int64_t>(std::time(nullptr))});
+        arcade::BoardLoadOptions options{.now = static_cast<int64_t>(std::time(nullptr))};
+        options.progress = [](size_t checked, size_t total) {
+            platform::LogLine(arcade::CheckingText(checked, total));
+        };
+        load.board = arcade::BuildWeeklyBoard(withPlayer, options);
         // Loads never overlap, so the bytes taken here are this load's.
         load.avatars = arcade::AvatarBytes();
         return load;

@@ -32,7 +32,7 @@ std::string AvatarKey(const BoardEntry& entry) {
 }
 
 std::string AvatarUrl(const std::string& key) {
-    if (key.empty() || key[0] == '1') return {};
+    if (key.empty() || key[0] == '1' || !relay::IsHandleName(key)) return {};
     const config::Config& config = config::GetConfig();
     const std::optional<nlohmann::json> profile =
         net::FetchJson(config::PlatformUrl("/api/bsvalias/public-profile/" + key + "@" + config.paymailDomain));
@@ -58,7 +58,7 @@ void LoadAvatars(const std::vector<BoardEntry>& entries) {
         if (key.empty() || !tried.insert(key).second) continue;
         const std::string url = AvatarUrl(key);
         if (url.empty()) continue;
-        std::optional<std::string> body = net::FetchText(url);
+        std::optional<std::string> body = net::FetchText(url, net::kAvatarReplyLimit);
         if (body && body->size() >= kMinAvatarBytes) loaded[key] = std::move(*body);
     }
     std::lock_guard<std::mutex> lock(avatars.mutex);

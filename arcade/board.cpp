@@ -7,6 +7,9 @@
 #include "arcade/board_cache.h"
 #include "arcade/board_fetch.h"
 #include "arcade/board_sources.h"
+#include "arcade/entry_check.h"
+#include "arcade/identity_check.h"
+#include "arcade/record_verdict.h"
 #include "arcade/score_record.h"
 #include "arcade/week.h"
 #include "base/json_members.h"
@@ -64,73 +67,127 @@ void SortAndCut(std::vector<BoardEntry>& entries) {
     if (entries.size() > kMaxBoardEntries) entries.resize(kMaxBoardEntries);
 }
 
-// The members of a record that the board and the writer's check read. The
-// tape and anything else a writer added stay out of the cache file, so it
-// keeps a size of its own whatever the chain holds; the replay check fetches
-// the tape anew.
-Json BoardFields(const Json& record) {
-    static const char* const kKept[] = {"protocol", "type",   "location",  "channel",  "handle",    "actor",
-                                        "paymail",  "pubkey", "publicKey", "sig",      "signature", "game",
-                                        "score",    "week",   "entry",     "pay_addr", "tape_hash", "ts"};
-    Json kept = Json::object();
-    for (const char* key : kKept)
-        if (const auto it = record.find(key); it != record.end()) kept[key] = *it;
-    return kept;
-}
+constexpr int64_t kWeekSeconds = 7 * 86400;
 
-// The looks of `ids`: from the cache where it knows the transaction, else
-// fetched side by side. The cache is brought up to date with what was learnt
-// and keeps only the ids of this load, so it never outgrows one board.
-std::vector<TxLook> LookAtIds(const std::vector<std::string>& ids, const BoardLoadOptions& options) {
-    // With no ids (no network, say) there is nothing to learn and nothing to drop.
-    if (!options.useCache || ids.empty()) return LookAtTransactions(ids, options.fetchThreads);
-    const BoardCache cached = ReadBoardCache();
-    std::vector<TxLook> looks(ids.size());
+// The transactions of a load with what is known of each.
+struct LoadedTxs {
+    std::vector<std::string> ids;
+    std::vector<CachedTx> txs;
+    bool learned = false;  // something new to keep in the cache file
+};
+
+// Looks at `page`: from the cache where it settles the transaction, else
+// fetched side by side. A record still in the mempool is fetched again (its
+// block decides its order among the records of its entry) but keeps what its
+// tape and entry were found to be.
+void LookAtPage(const std::vector<std::string>& page, const BoardCacheFile& cache, int threads, LoadedTxs& loaded) {
     std::vector<std::string> missing;
     std::vector<size_t> missingAt;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const auto it = cached.find(ids[i]);
-        if (it == cached.end()) {
-            missing.push_back(ids[i]);
-            missingAt.push_back(i);
-        } else if (it->second.hasRecord) {
-            looks[i] = {TxLook::Kind::Record, it->second.record};
-        } else {
-            looks[i].kind = TxLook::Kind::NoRecord;
+    for (const std::string& id : page) {
+        const auto it = cache.txs.find(id);
+        CachedTx tx = it == cache.txs.end() ? CachedTx{} : it->second;
+        const bool settled = it != cache.txs.end() && (tx.look.kind == TxLook::Kind::NoRecord || tx.look.height > 0);
+        if (!settled) {
+            missing.push_back(id);
+            missingAt.push_back(loaded.txs.size());
         }
+        loaded.ids.push_back(id);
+        loaded.txs.push_back(std::move(tx));
     }
-    std::vector<TxLook> fetched = LookAtTransactions(missing, options.fetchThreads);
-    for (size_t j = 0; j < fetched.size(); ++j) looks[missingAt[j]] = std::move(fetched[j]);
-
-    BoardCache next;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (looks[i].kind == TxLook::Kind::Unfetched) continue;
-        CachedTx& entry = next[ids[i]];
-        entry.hasRecord = looks[i].kind == TxLook::Kind::Record;
-        if (entry.hasRecord) entry.record = BoardFields(looks[i].record);
+    std::vector<TxLook> fetched = LookAtTransactions(missing, threads);
+    for (size_t j = 0; j < fetched.size(); ++j) {
+        if (fetched[j].kind != TxLook::Kind::Unfetched) loaded.learned = true;
+        loaded.txs[missingAt[j]].look = std::move(fetched[j]);
     }
-    if (next.size() != cached.size() ||
-        !std::equal(next.begin(), next.end(), cached.begin(), [](const auto& a, const auto& b) {
-            return a.first == b.first && a.second.hasRecord == b.second.hasRecord;
-        }))
-        WriteBoardCache(next);
-    return looks;
 }
 
-// Asks the directory for every distinct writer side by side, so that the
-// checks in record order find each key remembered instead of waiting for one
-// request after another.
-void AskForWriters(const std::vector<TxLook>& looks, int threads) {
-    std::map<std::string, std::pair<std::string, std::string>> writers;  // name -> (actor, paymail)
-    for (const TxLook& look : looks) {
-        if (look.kind != TxLook::Kind::Record) continue;
-        const std::string actor = base::StringMember(look.record, "actor");
-        writers.emplace(base::LowerAscii(relay::NormalizeIdentity(actor)),
-                        std::make_pair(actor, base::StringMember(look.record, "paymail")));
+// The ids of the oracle address page by page, until a page reaches back past
+// the start of last week (records of last week may name the same entries as
+// this week's) or the lists end.
+LoadedTxs ListAndLook(int64_t weekStart, const BoardCacheFile& cache, int threads) {
+    LoadedTxs loaded;
+    RecordListing listing;
+    const int64_t reachBack = weekStart - kWeekSeconds;
+    while (!listing.done) {
+        const size_t before = loaded.ids.size();
+        LookAtPage(NextListingPage(listing), cache, threads, loaded);
+        bool older = false;
+        for (size_t i = before; i < loaded.txs.size(); ++i)
+            older = older || (loaded.txs[i].look.time > 0 && loaded.txs[i].look.time < reachBack);
+        if (older) break;
     }
-    std::vector<std::pair<std::string, std::string>> list;
-    for (auto& [name, writer] : writers) list.push_back(std::move(writer));
-    ForEachIndex(list.size(), threads, [&](size_t i) { relay::LookupIdentityKey(list[i].first, list[i].second); });
+    // The best record ever seen may be older than any list reaches.
+    if (!cache.best.empty() && std::find(loaded.ids.begin(), loaded.ids.end(), cache.best) == loaded.ids.end()) {
+        if (const auto it = cache.txs.find(cache.best); it != cache.txs.end()) {
+            loaded.ids.push_back(cache.best);
+            loaded.txs.push_back(it->second);
+        }
+    }
+    return loaded;
+}
+
+struct Candidate {
+    size_t at = 0;  // into LoadedTxs
+    ScoreRecord record;
+    EntryUse use;
+    bool firstUse = true;
+    bool thisWeek = false;
+    bool checked = false;
+    Verdict verdict = Verdict::NotChecked;
+};
+
+// Whether each record is the first to name its entry, among every record
+// with a valid signature that the load saw.
+void MarkFirstUses(std::vector<Candidate>& candidates) {
+    std::map<std::string, const EntryUse*> first;
+    for (const Candidate& c : candidates) {
+        const std::string entry = base::LowerAscii(c.record.entry);
+        const auto it = first.find(entry);
+        if (it == first.end() || UsedBefore(c.use, *it->second)) first[entry] = &c.use;
+    }
+    for (Candidate& c : candidates) c.firstUse = first[base::LowerAscii(c.record.entry)] == &c.use;
+}
+
+// The facts of one record: cached ones reused, the rest asked for. The tape
+// is replayed only when nothing else has already ruled the record out.
+void CheckCandidate(Candidate& c, CachedTx& tx) {
+    const Json& record = tx.look.record;
+    RecordFacts facts;
+    facts.score = c.record.score;
+    facts.week = c.record.week;
+    facts.height = tx.look.height;
+    facts.firstUse = c.firstUse;
+    // The writer's key is checked on every load: the directory may have
+    // changed hands since the record was first seen.
+    facts.writerOk = NamesItsWriter(record) && relay::CheckRecordWriter(record);
+    facts.frozen = facts.writerOk && IsKeyFrozen(c.record.pubkey);
+    if (facts.writerOk && !facts.frozen && !IsSettled(tx.entry)) tx.entry = LookUpEntry(c.record.entry);
+    facts.entry = tx.entry;
+    facts.tape = tx.tape;
+    Verdict verdict = Judge(facts);
+    if (verdict == Verdict::NotChecked && tx.tape.kind == TapeFacts::Kind::Unchecked &&
+        tx.entry.kind == EntryFacts::Kind::Paid) {
+        if (record.contains("tape")) {
+            tx.tape = CheckTape(record);
+        } else {
+            const TxFetch again = FetchTransaction(c.record.txid);
+            const std::optional<Json> full =
+                again.kind == TxFetch::Kind::Whole ? FindScoreRecord(again.tx) : std::nullopt;
+            if (full) tx.tape = CheckTape(*full);
+        }
+        facts.tape = tx.tape;
+        verdict = Judge(facts);
+    }
+    c.checked = true;
+    c.verdict = verdict;
+}
+
+// Higher claimed score first, then the later ts, then the txid: the order in
+// which records are checked and the board is filled.
+bool ClaimOrder(const Candidate& a, const Candidate& b) {
+    if (a.record.score != b.record.score) return a.record.score > b.record.score;
+    if (a.record.ts != b.record.ts) return a.record.ts > b.record.ts;
+    return a.record.txid < b.record.txid;
 }
 
 // Merges one of the player's own scores into the week's entries.
@@ -193,43 +250,91 @@ bool BoardOrder(const BoardEntry& a, const BoardEntry& b) {
     return a.ts > b.ts;
 }
 
+std::string NotVerifiedText(size_t count) {
+    if (count == 0) return {};
+    return std::to_string(count) + (count == 1 ? " record did not verify" : " records did not verify");
+}
+
+std::string CheckingText(size_t checked, size_t total) {
+    return "Checking scores... " + std::to_string(checked) + " of " + std::to_string(total);
+}
+
 bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options) {
     board.entries.clear();
+    board.weekRecords.clear();
+    board.notVerified = 0;
     board.best = {};
     board.hasBest = false;
-    const int64_t now = options.now;
-    const int64_t weekStart = WeekStart(now);
+    const int64_t weekStart = WeekStart(options.now);
     board.weekKey = WeekKey(weekStart);
 
-    const std::vector<std::string> ids = CollectRecordTxids();
-    const std::vector<TxLook> looks = LookAtIds(ids, options);
-    AskForWriters(looks, options.fetchThreads);
-    std::vector<ScoreRecord> kept;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        // The writer's key is checked on every load: the directory may have
-        // changed hands since the record was first seen.
-        if (looks[i].kind == TxLook::Kind::Record && NamesItsWriter(looks[i].record) &&
-            relay::CheckRecordWriter(looks[i].record))
-            kept.push_back(FromRecord(ids[i], looks[i].record));
+    const BoardCacheFile cache = options.useCache ? ReadBoardCache() : BoardCacheFile{};
+    LoadedTxs loaded = ListAndLook(weekStart, cache, options.fetchThreads);
+
+    std::vector<Candidate> candidates;
+    for (size_t i = 0; i < loaded.ids.size(); ++i) {
+        const TxLook& look = loaded.txs[i].look;
+        if (look.kind != TxLook::Kind::Record) continue;
+        Candidate c;
+        c.at = i;
+        c.record = FromRecord(loaded.ids[i], look.record);
+        c.use = {look.height, c.record.ts, c.record.txid};
+        c.thisWeek = c.record.week == weekStart && c.record.score >= 1;
+        candidates.push_back(std::move(c));
+    }
+    MarkFirstUses(candidates);
+    std::sort(candidates.begin(), candidates.end(), ClaimOrder);
+    const size_t weekTotal =
+        std::count_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.thisWeek; });
+
+    // From the top down, a batch at a time, until the board is full and the
+    // best ever is known: the records below cost nothing.
+    size_t counted = 0, weekChecked = 0, next = 0;
+    const Candidate* best = nullptr;
+    const size_t batchSize = static_cast<size_t>(std::max(options.fetchThreads, 1));
+    while (next < candidates.size() && (options.checkEveryRecord || counted < kMaxBoardEntries || !best)) {
+        std::vector<size_t> batch;
+        for (; next < candidates.size() && batch.size() < batchSize; ++next) {
+            const Candidate& c = candidates[next];
+            const bool forWeek = c.thisWeek && (options.checkEveryRecord || counted < kMaxBoardEntries);
+            const bool forBest = !best && c.record.score > 0;
+            if (forWeek || forBest) batch.push_back(next);
+        }
+        ForEachIndex(batch.size(), options.fetchThreads,
+                     [&](size_t j) { CheckCandidate(candidates[batch[j]], loaded.txs[candidates[batch[j]].at]); });
+        for (const size_t k : batch) {
+            const Candidate& c = candidates[k];
+            if (c.thisWeek) ++weekChecked;
+            if (c.verdict != Verdict::Counted) continue;
+            if (c.thisWeek) ++counted;
+            if (!best && c.record.score > 0) best = &c;
+        }
+        if (!batch.empty()) loaded.learned = true;
+        if (options.progress) options.progress(std::min(weekChecked, weekTotal), weekTotal);
     }
 
-    for (const ScoreRecord& s : kept) {
-        if (s.week != weekStart || s.score < 1) continue;
-        if (std::any_of(board.entries.begin(), board.entries.end(),
-                        [&](const BoardEntry& e) { return e.txid == s.txid; }))
-            continue;
-        board.entries.push_back(ToEntry(s));
+    for (const Candidate& c : candidates) {
+        if (!c.thisWeek) continue;
+        const CachedTx& tx = loaded.txs[c.at];
+        board.weekRecords.push_back({c.record, c.checked, c.verdict, tx.tape.replayed});
+        // A record that could not be checked yet has not failed.
+        if (c.checked && c.verdict != Verdict::Counted && c.verdict != Verdict::NotChecked) ++board.notVerified;
+        if (c.verdict == Verdict::Counted) board.entries.push_back(ToEntry(c.record));
     }
     SortAndCut(board.entries);
-
-    for (const ScoreRecord& s : kept) {
-        if (s.score <= 0 || s.game != kGameName) continue;
-        if (!board.hasBest || s.score > board.best.score || (s.score == board.best.score && s.ts > board.best.ts)) {
-            board.best = ToEntry(s);
-            board.hasBest = true;
-        }
+    if (best) {
+        board.best = ToEntry(best->record);
+        board.hasBest = true;
     }
     board.message = board.entries.empty() ? (board.hasBest ? kNoScoresThisWeek : kNoScoresPosted) : "";
+
+    if (options.useCache && (loaded.learned || (best && best->record.txid != cache.best))) {
+        BoardCacheFile next;
+        for (size_t i = 0; i < loaded.ids.size(); ++i)
+            if (loaded.txs[i].look.kind != TxLook::Kind::Unfetched) next.txs[loaded.ids[i]] = loaded.txs[i];
+        next.best = best ? best->record.txid : cache.best;
+        WriteBoardCache(next);
+    }
     return board.hasBest;
 }
 

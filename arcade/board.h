@@ -5,20 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "arcade/record_verdict.h"
 #include "game/run_driver.h"
 
 namespace arcade {
 
 inline constexpr size_t kMaxBoardEntries = 20;
-// Transactions looked at side by side during a load: enough to hide the
-// reply time of each request, few enough that a small server's queue of
-// waiting connections (five on the devnet) is not overrun, which costs the
-// refused connection a one-second retry.
-inline constexpr int kBoardFetchThreads = 6;
+// Transactions looked at (and records checked) side by side during a load:
+// enough to hide the reply time of each request, few enough that a small
+// server's queue of waiting connections is not overrun.
+inline constexpr int kBoardFetchThreads = 8;
 
 inline constexpr const char* kNoScoresThisWeek = "No scores for this week yet.";
 inline constexpr const char* kNoScoresPosted = "No scores posted yet.";
@@ -36,8 +37,19 @@ struct BoardEntry {
     int64_t ts = 0;
 };
 
+// A record of the week and what the load made of it.
+struct CheckedRecord {
+    ScoreRecord record;
+    bool checked = false;  // false: the board filled up before this record was reached
+    Verdict verdict = Verdict::NotChecked;
+    int64_t replayed = 0;  // what the tape replays to, once it has been replayed
+};
+
 struct WeeklyBoard {
     std::vector<BoardEntry> entries;  // at most kMaxBoardEntries, in board order
+    // Every record of the week, highest claimed score first.
+    std::vector<CheckedRecord> weekRecords;
+    size_t notVerified = 0;  // records of the week that were checked and found not to count
     BoardEntry best;
     bool hasBest = false;
     std::string weekKey;
@@ -62,12 +74,24 @@ struct BoardLoadOptions {
     int fetchThreads = kBoardFetchThreads;  // 1: one transaction after another
     bool useCache = true;                   // read and update the board cache file
     int64_t now = 0;                        // Unix seconds: the week is the one of this moment
+    // Check every record of the week, not only enough for a full board.
+    bool checkEveryRecord = false;
+    // Called on the loading thread as records are checked: (checked, records of the week).
+    std::function<void(size_t, size_t)> progress;
 };
+
+// "3 records did not verify"; empty when every checked record counted.
+std::string NotVerifiedText(size_t count);
+// "Checking scores... 37 of 120"
+std::string CheckingText(size_t checked, size_t total);
 
 // Higher score first; between equal scores the later ts first.
 bool BoardOrder(const BoardEntry& a, const BoardEntry& b);
 
-// Fills entries, best, hasBest, weekKey and message from the chain; returns hasBest.
+// Fills entries, best, hasBest, weekKey and message from the chain; returns
+// hasBest. A record counts only when its entry was paid and is used once,
+// recently, and its tape replays to its score; records are checked from the
+// highest claimed score down until the board and the best ever are settled.
 bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options);
 
 // The player's scores of this week from the UI state, and the current run's

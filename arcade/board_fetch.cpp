@@ -13,24 +13,38 @@
 #include "relay/record.h"
 
 namespace arcade {
-namespace {
+namespace {}  // namespace
 
-TxLook LookAt(const std::string& txid) {
+nlohmann::json BoardFields(const nlohmann::json& record) {
+    static const char* const kKept[] = {"protocol", "type",   "location",  "channel",  "handle",    "actor",
+                                        "paymail",  "pubkey", "publicKey", "sig",      "signature", "game",
+                                        "score",    "week",   "entry",     "pay_addr", "tape_hash", "ts"};
+    nlohmann::json kept = nlohmann::json::object();
+    for (const char* key : kKept)
+        if (const auto it = record.find(key); it != record.end()) kept[key] = *it;
+    return kept;
+}
+
+TxLook LookAtTransaction(const std::string& txid) {
     TxLook look;
-    const std::optional<nlohmann::json> tx = FetchTransaction(txid);
-    if (!tx) return look;
+    const TxFetch fetch = FetchTransaction(txid);
+    // An id nobody knows is not worth a second look either.
+    if (fetch.kind == TxFetch::Kind::Failed) return look;
     look.kind = TxLook::Kind::NoRecord;
-    std::optional<nlohmann::json> record = FindScoreRecord(*tx);
+    look.height = BlockHeightOf(fetch.tx);
+    look.time = TimeOf(fetch.tx);
+    std::optional<nlohmann::json> record = FindScoreRecord(fetch.tx);
     // The game and the signature come first: neither needs the directory.
     if (!record || base::LowerAscii(base::StringMember(*record, "game")) != kGameName ||
         !relay::CheckRecordSignature(*record))
         return look;
     look.kind = TxLook::Kind::Record;
-    look.record = std::move(*record);
+    look.record = BoardFields(*record);
+    const auto tape = record->find("tape");
+    if (tape != record->end() && tape->is_string() && tape->get_ref<const std::string&>().size() <= kKeptTapeHex)
+        look.record["tape"] = *tape;
     return look;
 }
-
-}  // namespace
 
 void ForEachIndex(size_t count, int threads, const std::function<void(size_t)>& work) {
     std::atomic<size_t> next{0};
@@ -53,7 +67,7 @@ void ForEachIndex(size_t count, int threads, const std::function<void(size_t)>& 
 
 std::vector<TxLook> LookAtTransactions(const std::vector<std::string>& ids, int threads) {
     std::vector<TxLook> looks(ids.size());
-    ForEachIndex(ids.size(), threads, [&](size_t i) { looks[i] = LookAt(ids[i]); });
+    ForEachIndex(ids.size(), threads, [&](size_t i) { looks[i] = LookAtTransaction(ids[i]); });
     return looks;
 }
 

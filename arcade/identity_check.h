@@ -12,4 +12,9 @@ inline constexpr const char* kIdentityFrozen = "This identity is frozen. No play
 // key, a single-key wallet's own key). *note gets the platform's note.
 bool CheckIdentityFrozen(std::string* note);
 
+// Whether the platform has frozen the identity key `pubkeyHex` (a board
+// record's writer). Answers are remembered for 30 minutes, as directory keys
+// are; no answer is not frozen, and a key that is not hex is not asked about.
+bool IsKeyFrozen(const std::string& pubkeyHex);
+
 }  // namespace arcade

@@ -97,7 +97,7 @@ std::string VersionLabelText(bool updateAvailable) {
 }
 
 std::optional<int32_t> FetchLatestBuild() {
-    const std::optional<std::string> page = net::FetchText(config::GetConfig().downloadPage);
+    const std::optional<std::string> page = net::FetchText(config::GetConfig().downloadPage, net::kPageReplyLimit);
     const int32_t latest = page ? ScrapeCurrentBuild(*page) : kUnknownBuild;
     if (latest < 0) return std::nullopt;
     return latest;

@@ -1,9 +1,11 @@
 // The weekly board's load on a real orbweave-devnet holding 250 score
-// records by ten writers, its transaction look-ups answering after 40 ms as a
-// service across the internet would: one transaction after another with nothing kept
-// (every record fetched and checked in turn), the first load with several
-// transactions at a time and an empty cache, and a second load from the
-// cache of checked records with the writers' keys remembered.
+// records by ten writers, each naming an entry of its own that paid the house
+// and the pot, carrying a minute of autopilot play from that entry and
+// claiming the score it replays to. Its transaction look-ups answer after
+// 40 ms as a service across the internet would: one transaction after another
+// with nothing kept (every record fetched and checked in turn), the first
+// load with several transactions at a time and an empty cache, and a second
+// load from the cache of checked records with the writers' keys remembered.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,6 +35,7 @@ constexpr int kLatencyMs = 40;  // each transaction look-up, as on a real networ
 struct BoardOnDevnet {
     testing_support::TempDataFolder data;
     Devnet devnet;
+    int64_t now = static_cast<int64_t>(std::time(nullptr));
 
     BoardOnDevnet() {
         net::InitHttpClient();
@@ -44,22 +47,29 @@ struct BoardOnDevnet {
             if (!ClaimAlias(devnet, writers.back(), "writer" + std::to_string(i))) Fail("claim refused");
         }
         const TestKey payer = KeyFor("bench board payer");
-        const std::vector<CoinRef> coins = SplitCoins(devnet, payer, kRecords, 20000);
-        if (coins.size() != kRecords) Fail("no coins");
+        // A coin for each entry and one for each record.
+        const std::vector<CoinRef> coins = SplitCoins(devnet, payer, 2 * kRecords, 20000);
+        if (coins.size() != 2 * kRecords) Fail("no coins");
 
-        // A minute of autopilot play: a tape of the size a real record carries.
-        game::AutoplayOptions play;
-        play.entryTxid = std::string(64, 'b');
-        play.maxMs = 60'000;
-        const std::string tape = base::HexEncode(game::SerializeTape(game::Autoplay(play).tape));
-        const int64_t now = static_cast<int64_t>(std::time(nullptr));
         for (size_t i = 0; i < kRecords; ++i) {
+            const std::optional<std::string> entry = PostEntry(devnet, payer, coins[2 * i]);
+            if (!entry) Fail("entry refused");
+            // A minute of autopilot play: a tape of the size a real record carries.
+            game::AutoplayOptions play;
+            play.entryTxid = *entry;
+            play.seed = static_cast<uint32_t>(i + 1);
+            play.maxMs = 60'000;
+            const game::RunDriver run = game::Autoplay(play);
+            const std::string tape = base::HexEncode(game::SerializeTape(run.tape));
             const size_t w = i % kWriters;
             const nlohmann::json record =
-                SignedScoreRecord(writers[w], "writer" + std::to_string(w), 1000 + static_cast<int64_t>(i * 37 % 997),
-                                  arcade::WeekStart(now), now - static_cast<int64_t>(i), std::string(64, 'b'), tape);
-            if (!PostRecord(devnet, payer, coins[i], record)) Fail("record refused");
+                SignedScoreRecord(writers[w], "writer" + std::to_string(w), run.state.score, arcade::WeekStart(now),
+                                  now - static_cast<int64_t>(i), *entry, tape);
+            if (!PostRecord(devnet, payer, coins[2 * i + 1], record)) Fail("record refused");
         }
+        // Mined, as records are by the time most boards read them: the cache
+        // keeps a mined record and its paid entry for good.
+        if (devnet.Post("/devnet/mine", nlohmann::json::object()).status != 200) Fail("mining refused");
         // A real platform host answers a transaction look-up in tens of
         // milliseconds, not in the devnet's fraction of one on loopback.
         const nlohmann::json latency = {
@@ -78,7 +88,11 @@ BoardOnDevnet& Chain() {
     return chain;
 }
 
-void Load(benchmark::State& state, const arcade::BoardLoadOptions& options) {
+// A load at the moment the records were written; `threads` 1 checks every
+// record of the week in turn.
+void Load(benchmark::State& state, int threads, bool useCache) {
+    arcade::BoardLoadOptions options{threads, useCache, Chain().now};
+    options.checkEveryRecord = threads == 1;
     arcade::WeeklyBoard board;
     arcade::CollectWeeklyScores(board, options);
     if (board.entries.size() != arcade::kMaxBoardEntries) state.SkipWithError("the board is not full");
@@ -97,7 +111,7 @@ void BM_BoardLoadOneByOne(benchmark::State& state) {
         state.PauseTiming();
         Forget();
         state.ResumeTiming();
-        Load(state, {1, false, 0});
+        Load(state, 1, false);
     }
     state.counters["records"] = kRecords;
 }
@@ -108,7 +122,7 @@ void BM_BoardLoadFirst(benchmark::State& state) {
         state.PauseTiming();
         Forget();
         state.ResumeTiming();
-        Load(state, {arcade::kBoardFetchThreads, true, 0});
+        Load(state, arcade::kBoardFetchThreads, true);
     }
     state.counters["records"] = kRecords;
 }
@@ -116,8 +130,8 @@ void BM_BoardLoadFirst(benchmark::State& state) {
 void BM_BoardLoadSecond(benchmark::State& state) {
     Chain();
     Forget();
-    Load(state, {arcade::kBoardFetchThreads, true, 0});
-    for (auto _ : state) Load(state, {arcade::kBoardFetchThreads, true, 0});
+    Load(state, arcade::kBoardFetchThreads, true);
+    for (auto _ : state) Load(state, arcade::kBoardFetchThreads, true);
     state.counters["records"] = kRecords;
 }
 

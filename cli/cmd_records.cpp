@@ -9,7 +9,6 @@
 
 #include "arcade/board.h"
 #include "arcade/payments.h"
-#include "arcade/replay_check.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
 #include "arcade/week.h"
@@ -75,12 +74,13 @@ arcade::BoardRunState LocalScores() {
     return run;
 }
 
-Json VerifyJson(const arcade::BoardEntry& e) {
-    const arcade::ReplayCheck check = arcade::ReplayBoardRecord(e);
-    Json out = {{"txid", e.txid}, {"handle", e.handle}, {"score", e.score}};
-    if (check.checked) out["replayed"] = check.replayed;
-    out["match"] = check.match;
-    if (!check.checked) out["problem"] = check.problem;
+Json VerifyJson(const arcade::CheckedRecord& c) {
+    Json out = {{"txid", c.record.txid},
+                {"handle", c.record.handle},
+                {"score", c.record.score},
+                {"entry", c.record.entry},
+                {"counted", c.verdict == arcade::Verdict::Counted},
+                {"verdict", arcade::VerdictText(c.verdict, c.replayed)}};
     return out;
 }
 
@@ -149,16 +149,16 @@ int CmdVerifyBoard(int argc, char** argv) {
     if (!ParseCommand(argc, argv, {})) return kUsageExit;
     StartWalletSession();
     arcade::WeeklyBoard board;
-    arcade::CollectWeeklyScores(board, {.now = Now()});
+    arcade::CollectWeeklyScores(board, {.now = Now(), .checkEveryRecord = true});
     Json records = Json::array();
-    bool allMatch = true;
-    for (const arcade::BoardEntry& e : board.entries) {
-        records.push_back(VerifyJson(e));
-        allMatch = allMatch && records.back()["match"].get<bool>();
+    bool allCounted = true;
+    for (const arcade::CheckedRecord& c : board.weekRecords) {
+        records.push_back(VerifyJson(c));
+        allCounted = allCounted && c.verdict == arcade::Verdict::Counted;
     }
     std::printf("%s\n", Json{{"weekKey", board.weekKey}, {"records", records}}.dump().c_str());
     EndWalletSession();
-    return allMatch ? 0 : 1;
+    return allCounted ? 0 : 1;
 }
 
 int CmdStoreKey(int argc, char** argv) {

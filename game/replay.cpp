@@ -20,6 +20,10 @@ ReplayReport ReplayTape(std::string_view entryTxid, const InputTape& tape) {
     uint32_t previous = 0;
     for (size_t i = 0; i < tape.entries.size(); ++i) {
         const TapeEntry& e = tape.entries[i];
+        if (e.time > kLongestReplayMs) {
+            report.warnings.push_back(At(i, e.time) + "time is beyond the 30 minutes a replay follows");
+            break;
+        }
         if (e.time % kStepMs != 0) report.warnings.push_back(At(i, e.time) + "time is not a multiple of 16");
         if (e.time < previous) report.warnings.push_back(At(i, e.time) + "time is earlier than the entry before");
         previous = e.time;

@@ -1,6 +1,7 @@
 #include "simulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -38,22 +39,43 @@ struct Box {
     double left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// A row of the grid as one word: byte c is alive[row][c] (0 or 1).
+uint64_t RowWord(const RunState& s, int row) {
+    uint64_t word;
+    std::memcpy(&word, s.alive[row], sizeof word);
+    return word;
+}
+
+// Live raiders: the bytes of all rows added up in one multiply per row.
+int CountAlive(const RunState& s) {
+    static_assert(sizeof(s.alive[0]) == sizeof(uint64_t), "a grid row is one word");
+    int n = 0;
+    for (int r = 0; r < kRaiderRows; ++r) n += static_cast<int>((RowWord(s, r) * 0x0101010101010101ull) >> 56);
+    return n;
+}
+
+// Byte index of the lowest and highest set byte of a non-zero word, in
+// memory order (the machine is little-endian, as std::memcpy above assumes).
+int LowestByte(uint64_t word) { return std::countr_zero(word) / 8; }
+int HighestByte(uint64_t word) { return 7 - std::countl_zero(word) / 8; }
+
 Box GridBox(const RunState& s, const FieldGeometry& g) {
     // Cell edges grow with the row and column index, so the box spans the
     // outermost live rows and columns.
-    int minRow = kRaiderRows, maxRow = -1, minCol = kRaiderCols, maxCol = -1;
+    static_assert(std::endian::native == std::endian::little, "grid rows are read as little-endian words");
+    int minRow = kRaiderRows, maxRow = -1;
+    uint64_t columns = 0;
     for (int r = 0; r < kRaiderRows; ++r) {
-        for (int c = 0; c < kRaiderCols; ++c) {
-            if (!s.alive[r][c]) continue;
-            minRow = std::min(minRow, r);
-            maxRow = std::max(maxRow, r);
-            minCol = std::min(minCol, c);
-            maxCol = std::max(maxCol, c);
-        }
+        const uint64_t word = RowWord(s, r);
+        if (!word) continue;
+        minRow = std::min(minRow, r);
+        maxRow = r;
+        columns |= word;
     }
     if (maxRow < 0) return {};
-    return {true, RaiderLeft(s, g, minCol), RaiderLeft(s, g, maxCol) + static_cast<double>(g.Rw),
-            RaiderTop(s, g, minRow), RaiderTop(s, g, maxRow) + static_cast<double>(g.Rh)};
+    return {true, RaiderLeft(s, g, LowestByte(columns)),
+            RaiderLeft(s, g, HighestByte(columns)) + static_cast<double>(g.Rw), RaiderTop(s, g, minRow),
+            RaiderTop(s, g, maxRow) + static_cast<double>(g.Rh)};
 }
 
 // Clears every solid cell of base k within `radius` cells of the cell under
@@ -140,7 +162,9 @@ void StartCapsule(RunState& s, double x, double y) {
     s.capsuleY = Store(y);
 }
 
-bool StationUp(const RunState& s) { return WaveKind(s) != 0 && s.stationHp > 0; }
+// Hit points first: on raider waves they are 0, and the test runs for every
+// player shot of every step.
+bool StationUp(const RunState& s) { return s.stationHp > 0 && WaveKind(s) != 0; }
 
 void PlaceStation(RunState& s, const FieldGeometry& g, int kind) {
     const StationInfo& st = kStationTable[kind];
@@ -298,6 +322,13 @@ void PlayerShotHits(RunState& s, const FieldGeometry& g, Shot& shot) {
             return;
         }
     }
+    // No cell of the grid reaches the point: nothing to look up. Most player
+    // shots are in the open below the grid, and this spares them the two
+    // divisions below; it only leaves out points that no cell contains.
+    const double dx = x - s.formX, dy = y - s.formY;
+    if (dx < 0 || dx > static_cast<double>((kRaiderCols - 1) * (g.Rw + 10) + g.Rw) || dy < 0 ||
+        dy > static_cast<double>((kRaiderRows - 1) * (g.Rh + 8) + g.Rh))
+        return;
     // Cells never overlap (the pitch is wider than a cell), so the first live
     // cell that contains the point is the only one: look only at the cells
     // around the index the point falls on, in the same row-major order.
@@ -392,11 +423,11 @@ int32_t ApplyCycles(const RunState& s, int64_t interval, int64_t floor) {
 int WaveKind(const RunState& s) { return WaveRow(s.wave).kind; }
 
 int AliveCount(const RunState& s) {
+    // Station waves keep the grid empty, so live raiders mean a raider wave.
+    const int raiders = CountAlive(s);
+    if (raiders > 0) return raiders;
     if (WaveKind(s) != 0) return s.stationHp > 0 ? 1 : 0;
-    int n = 0;
-    for (const auto& row : s.alive)
-        for (uint8_t a : row) n += a ? 1 : 0;
-    return n;
+    return 0;
 }
 
 int32_t StepInterval(const RunState& s) {

@@ -2,14 +2,36 @@
 
 #include "net/pin.h"
 
+#include <algorithm>
+
 namespace net {
 namespace {
 
-// Appends every block and always claims all of it, so the callback never cuts
-// a transfer short; image replies are collected the same way.
+struct BodySink {
+    std::string* body;
+    size_t maxBytes;
+    bool* tooLarge;
+};
+
+// Appends every block up to the limit. libcurl's own size option stops a
+// reply that announces its length; this stops one that does not (chunked,
+// or a length that lies). Claiming less than the block ends the transfer.
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    BodySink* sink = static_cast<BodySink*>(user);
+    const size_t block = size * count;
+    if (block > sink->maxBytes - std::min(sink->maxBytes, sink->body->size())) {
+        *sink->tooLarge = true;
+        return 0;
+    }
+    sink->body->append(data, block);
+    return block;
+}
+
+std::string HostOf(const std::string& url) {
+    const size_t start = url.find("://");
+    const size_t from = start == std::string::npos ? 0 : start + 3;
+    const size_t end = url.find_first_of("/?#", from);
+    return url.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
 struct EasyHandle {
@@ -30,6 +52,11 @@ struct EasyHandle {
 
 const char* const kCurlInitFailed = "curl init failed";
 
+std::string TooLargeText(const std::string& url, size_t maxBytes) {
+    return "the reply from " + HostOf(url) + " is larger than " + std::to_string(maxBytes) +
+           " bytes, more than such an answer can be; the service may be broken, try again later";
+}
+
 Transfer PerformRequest(const std::string& url, const RequestOptions& options) {
     Transfer transfer;
     EasyHandle easy;
@@ -43,8 +70,10 @@ Transfer PerformRequest(const std::string& url, const RequestOptions& options) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, options.jsonBody->c_str());
     }
+    BodySink sink{&transfer.body, options.maxBytes, &transfer.tooLarge};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
     if (options.connectTimeoutSeconds > 0)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
@@ -65,6 +94,8 @@ Transfer PerformRequest(const std::string& url, const RequestOptions& options) {
     easy.resolve = options.pin == Pin::IdentityHost ? PinIdentityHost(curl) : PinPlatformHost(curl, url);
 
     transfer.result = curl_easy_perform(curl);
+    if (transfer.result == CURLE_FILESIZE_EXCEEDED) transfer.tooLarge = true;
+    if (transfer.tooLarge) transfer.body.clear();
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.status);
     long requestBytes = 0;
     curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);

@@ -19,7 +19,7 @@ constexpr long kLocalTimeoutSeconds = 12;
 // One attempt's outcome, with the "retry after a pause" case kept apart.
 enum class Verdict { Done, RateLimited };
 
-Verdict Judge(const Transfer& transfer, HttpReply* reply) {
+Verdict Judge(const std::string& url, const RequestOptions& options, const Transfer& transfer, HttpReply* reply) {
     reply->status = transfer.status;
     reply->body = transfer.body;
     reply->error.clear();
@@ -27,6 +27,8 @@ Verdict Judge(const Transfer& transfer, HttpReply* reply) {
     reply->unanswered = false;
     if (!transfer.created) {
         reply->error = kCurlInitFailed;
+    } else if (transfer.tooLarge) {
+        reply->error = TooLargeText(url, options.maxBytes);
     } else if (transfer.result != CURLE_OK) {
         reply->error = curl_easy_strerror(transfer.result);
         reply->unanswered = transfer.requestSent && transfer.status == 0;
@@ -46,7 +48,7 @@ Verdict Judge(const Transfer& transfer, HttpReply* reply) {
 HttpReply SendWithBackoff(const std::string& url, const RequestOptions& options, int attempts) {
     HttpReply reply;
     for (int attempt = 1;; ++attempt) {
-        const Verdict verdict = Judge(PerformRequest(url, options), &reply);
+        const Verdict verdict = Judge(url, options, PerformRequest(url, options), &reply);
         if (verdict == Verdict::Done || attempt >= attempts) return reply;
         BackoffSleep(BackoffPause(attempt));
     }
@@ -72,8 +74,9 @@ bool IsLocalHttps(const std::string& url) {
 
 }  // namespace
 
-HttpReply HttpGet(const std::string& url, long timeoutSeconds) {
+HttpReply HttpGet(const std::string& url, long timeoutSeconds, size_t maxBytes) {
     RequestOptions options;
+    options.maxBytes = maxBytes;
     options.connectTimeoutSeconds = kConnectTimeoutSeconds;
     options.timeoutSeconds = timeoutSeconds;
     options.noSignal = true;
@@ -83,8 +86,10 @@ HttpReply HttpGet(const std::string& url, long timeoutSeconds) {
     return SendWithBackoff(url, options, kGetAttempts);
 }
 
-HttpReply HttpPostJson(const std::string& url, const std::string& jsonBody, long timeoutSeconds, int attempts) {
+HttpReply HttpPostJson(const std::string& url, const std::string& jsonBody, long timeoutSeconds, int attempts,
+                       size_t maxBytes) {
     RequestOptions options;
+    options.maxBytes = maxBytes;
     options.jsonBody = &jsonBody;
     options.timeoutSeconds = timeoutSeconds;
     options.connectTimeoutSeconds = kConnectTimeoutSeconds;
@@ -103,6 +108,8 @@ HttpReply LocalHttpGet(const std::string& url) {
     reply.body = transfer.body;
     if (!transfer.created) {
         reply.error = kCurlInitFailed;
+    } else if (transfer.tooLarge) {
+        reply.error = TooLargeText(url, options.maxBytes);
     } else if (transfer.result != CURLE_OK) {
         reply.error = curl_easy_strerror(transfer.result);
     } else if (IsSuccessStatus(transfer.status)) {

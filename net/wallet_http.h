@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "net/request.h"
+
 namespace net {
 
 struct HttpReply {
@@ -18,12 +20,14 @@ struct HttpReply {
 
 // GET with a connect timeout of 8 s, the caller's total timeout and up to 5
 // redirects. An HTTP 429 answer is retried after 400, 800 and 1600 ms, four
-// attempts in all; a failed transfer is not retried. ok for 2xx.
-HttpReply HttpGet(const std::string& url, long timeoutSeconds);
+// attempts in all; a failed transfer is not retried. ok for 2xx. A reply
+// longer than `maxBytes` fails with TooLargeText.
+HttpReply HttpGet(const std::string& url, long timeoutSeconds, size_t maxBytes = kListReplyLimit);
 
 // POST of a JSON text, redirects not followed. A 429 answer is retried while
 // `attempts` (at least 1) allow, with the same growing pauses. ok for 2xx.
-HttpReply HttpPostJson(const std::string& url, const std::string& jsonBody, long timeoutSeconds, int attempts);
+HttpReply HttpPostJson(const std::string& url, const std::string& jsonBody, long timeoutSeconds, int attempts,
+                       size_t maxBytes = kListReplyLimit);
 
 // GET for services on this machine: TLS verification is off when the URL's
 // host is exactly "localhost" or "127.0.0.1" (https), on for every other host.

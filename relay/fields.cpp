@@ -10,4 +10,14 @@ std::string NormalizeIdentity(std::string_view text) {
     return base::TrimSpace(trimmed);
 }
 
+bool IsHandleName(std::string_view name) {
+    if (name.empty()) return false;
+    for (const char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '.' && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
 }  // namespace relay

@@ -15,4 +15,9 @@ using Json = nlohmann::json;
 // Blanks trimmed, one leading "@" or "$" dropped, trimmed again.
 std::string NormalizeIdentity(std::string_view text);
 
+// A name made only of the handle alphabet (letters, digits, ".", "-", "_"):
+// the only names that go into a URL path, where "bob/../alice" would name
+// somebody else.
+bool IsHandleName(std::string_view name);
+
 }  // namespace relay

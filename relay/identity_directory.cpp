@@ -45,7 +45,7 @@ std::string FetchKey(const std::string& name, const std::string& host) {
 
 std::string LookupIdentityKey(const std::string& actor, const std::string& paymail) {
     const std::string name = base::LowerAscii(NormalizeIdentity(actor));
-    if (name.empty()) return {};
+    if (!IsHandleName(name)) return {};
     const std::string& host = config::GetConfig().platformHost;
     if (!paymail.empty()) {
         const size_t at = paymail.find('@');

@@ -20,7 +20,8 @@ std::string ExplorerUrl(const std::string& path) { return config::GetConfig().ex
 std::optional<nlohmann::json> FetchDecodedTx(const std::string& txid, long timeoutSeconds, const std::string& suffix) {
     // The txid becomes part of a URL path: nothing but hex digits goes there.
     if (!base::IsHexTxid(txid)) return std::nullopt;
-    const net::HttpReply reply = net::HttpGet(ExplorerUrl("/tx/" + txid + suffix), timeoutSeconds);
+    const net::HttpReply reply =
+        net::HttpGet(ExplorerUrl("/tx/" + txid + suffix), timeoutSeconds, net::kTransactionReplyLimit);
     if (!reply.ok) return std::nullopt;
     nlohmann::json doc = nlohmann::json::parse(reply.body, nullptr, false);
     if (!doc.is_object()) return std::nullopt;
@@ -31,7 +32,8 @@ bool IsTxKnown(const std::string& txid) {
     if (!base::IsHexTxid(txid)) return false;
     const std::string wanted = base::LowerAscii(txid);
     // Any text would do to say "known"; only the transaction itself proves it.
-    const net::HttpReply hex = net::HttpGet(ExplorerUrl("/tx/" + wanted + "/hex"), kTxLookupSeconds);
+    const net::HttpReply hex =
+        net::HttpGet(ExplorerUrl("/tx/" + wanted + "/hex"), kTxLookupSeconds, net::kTransactionReplyLimit);
     if (hex.ok) {
         const std::string trimmed = base::TrimSpace(hex.body);
         const std::string unquoted = trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"'

@@ -1,5 +1,6 @@
 #include "tests/integration/board_records.h"
 
+#include "arcade/entry_check.h"
 #include "base/bytes.h"
 #include "base/hash.h"
 #include "config/config.h"
@@ -64,6 +65,15 @@ nlohmann::json SignedScoreRecord(const TestKey& writer, const std::string& alias
     record["pubkey"] = writer.publicKey;
     record["sig"] = wallet::MessageSign(writer.privateKey, relay::CanonicalMessage(record));
     return record;
+}
+
+std::optional<std::string> PostEntry(const Devnet& devnet, const TestKey& payer, const CoinRef& coin) {
+    const config::Config& config = config::GetConfig();
+    const std::vector<wallet::TxOutput> outputs = {PayTo(config.houseAddress, arcade::kEntryHouseSats),
+                                                   PayTo(config.potAddress, arcade::kEntryPotSats)};
+    const base::Bytes raw = SignedTransaction(payer, {coin}, outputs);
+    if (raw.empty() || devnet.Post("/v1/bsv/main/tx/raw", TxHexBody(raw)).status != 200) return std::nullopt;
+    return wallet::TransactionId(raw);
 }
 
 std::optional<std::string> PostRecord(const Devnet& devnet, const TestKey& payer, const CoinRef& coin,

@@ -24,6 +24,10 @@ std::vector<CoinRef> SplitCoins(const Devnet& devnet, const TestKey& funder, siz
 nlohmann::json SignedScoreRecord(const TestKey& writer, const std::string& alias, int64_t score, int64_t week,
                                  int64_t ts, const std::string& entry, const std::string& tapeHex);
 
+// Spends `coin` (owned by `payer`) into an entry fee: the house's and the
+// pot's shares to the configured addresses, the rest as the fee. The txid.
+std::optional<std::string> PostEntry(const Devnet& devnet, const TestKey& payer, const CoinRef& coin);
+
 // Spends `coin` (owned by `payer`) into 1 sat to the oracle address and the
 // record's compact text in a data output; the rest is the fee. The txid.
 std::optional<std::string> PostRecord(const Devnet& devnet, const TestKey& payer, const CoinRef& coin,

@@ -4,12 +4,12 @@
 // a report whose record reaches the chain signed and encrypted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "arcade/board.h"
 #include "arcade/board_sources.h"
 #include "arcade/payments.h"
-#include "arcade/replay_check.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
 #include "arcade/week.h"
@@ -107,9 +107,9 @@ TEST_F(RecordsOnDevnet, EnterPlayRecordAndTheBoardShowsIt) {
     EXPECT_TRUE(board.hasBest);
     EXPECT_EQ(board.best.txid, recordTxid);
 
-    const arcade::ReplayCheck check = arcade::ReplayBoardRecord(line);
-    EXPECT_TRUE(check.checked) << check.problem;
-    EXPECT_TRUE(check.match);
+    ASSERT_EQ(board.weekRecords.size(), 1u);
+    EXPECT_EQ(board.weekRecords[0].verdict, arcade::Verdict::Counted);
+    EXPECT_EQ(board.notVerified, 0u);
 }
 
 TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {
@@ -125,11 +125,15 @@ TEST_F(RecordsOnDevnet, ALongRunsRecordIsReadBack) {
     ASSERT_GT(record->size(), 65535u);
     const std::string txid = Paid(arcade::PayScoreRecord(config::GetConfig().oracleAddress, *record));
 
+    // Read back whole; its entry was never paid, so it is listed but does not count.
     arcade::WeeklyBoard board;
-    arcade::CollectWeeklyScores(board, {.now = static_cast<int64_t>(std::time(nullptr))});
-    const arcade::BoardEntry* line = Find(board, txid);
-    ASSERT_NE(line, nullptr) << "a paid record must be read back";
-    EXPECT_EQ(line->score, 4321);
+    arcade::CollectWeeklyScores(board, {.now = static_cast<int64_t>(std::time(nullptr)), .checkEveryRecord = true});
+    const auto line = std::find_if(board.weekRecords.begin(), board.weekRecords.end(),
+                                   [&](const arcade::CheckedRecord& c) { return c.record.txid == txid; });
+    ASSERT_NE(line, board.weekRecords.end()) << "a paid record must be read back";
+    EXPECT_EQ(line->record.score, 4321);
+    EXPECT_EQ(line->verdict, arcade::Verdict::UnpaidEntry);
+    EXPECT_EQ(Find(board, txid), nullptr);
 }
 
 TEST_F(RecordsOnDevnet, AReportReachesTheChainEncryptedAndSigned) {

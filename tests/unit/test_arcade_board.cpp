@@ -7,95 +7,18 @@
 #include "arcade/board.h"
 #include "arcade/board_cache.h"
 #include "arcade/board_sources.h"
-#include "arcade/replay_check.h"
-#include "arcade/week.h"
-#include "base/bytes.h"
-#include "base/hash.h"
-#include "game/autopilot.h"
-#include "tests/unit/records_fixture.h"
-#include "wallet/script.h"
+#include "tests/unit/board_fixture.h"
 
 namespace {
 
-using namespace records_test;
+using namespace board_test;
 using nettest::Answer;
 
-constexpr int64_t kNow = 1767225600;  // Thursday 2026-01-01
-const int64_t kWeek = arcade::WeekStart(kNow);
-const int64_t kLastWeek = kWeek - 7 * 86400;
-const std::string kOraclePath = "/oi/oracle/wyrmstrike/txids";
 const std::string kUnconfirmed = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9/unconfirmed/history";
 const std::string kUnspent = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9/unspent";
 const std::string kConfirmed = "/v1/bsv/main/address/1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9/confirmed/history";
 
-std::string Txid(int n) {
-    const base::Hash256 h = base::Sha256("board tx " + std::to_string(n));
-    return base::HexEncode(h.data(), h.size());
-}
-
-class Board : public RecordsFixture {
-protected:
-    struct Row {
-        std::string writer;
-        int64_t score;
-        int64_t week;
-        int64_t ts;
-        std::string game = "wyrmstrike";
-        std::string tape = "0102";
-    };
-
-    Json Record(const Row& row) {
-        Json r = {{"protocol", "Orb-Relay"},
-                  {"type", "arcade_score"},
-                  {"location", "arcade"},
-                  {"handle", row.writer},
-                  {"actor", row.writer},
-                  {"paymail", row.writer + "@" + host},
-                  {"game", row.game},
-                  {"score", row.score},
-                  {"week", row.week},
-                  {"entry", Txid(-1)},
-                  {"pay_addr", "1Pay"},
-                  {"tape", row.tape},
-                  {"tape_hash", game::TapeHash(row.tape)},
-                  {"ts", row.ts}};
-        return Signed(KeyOf(row.writer), r);
-    }
-    Writer KeyOf(const std::string& name) {
-        Writer w = WriterFor("board writer " + name);
-        Publish(name, w.publicKey);
-        return w;
-    }
-    // A transaction paying the oracle with the record in its second output.
-    static Json Tx(const std::string& txid, const Json& record) {
-        const std::string text = record.dump();
-        return {{"txid", txid},
-                {"vout",
-                 {{{"n", 0}, {"value", 1e-8}, {"scriptPubKey", {{"hex", "76a914" + std::string(40, '1') + "88ac"}}}},
-                  {{"n", 1},
-                   {"value", 0},
-                   {"scriptPubKey",
-                    {{"hex", base::HexEncode(wallet::DataOutputScript(base::Bytes(text.begin(), text.end())))}}}}}}};
-    }
-    void Serve(const std::string& txid, const Json& record) {
-        server.Script("/oi/tx/" + txid, {{200, Tx(txid, record).dump()}});
-    }
-    // The oracle lists `rows` as transactions 0, 1, ...
-    void Oracle(const std::vector<Row>& rows) {
-        Json ids = Json::array();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            ids.push_back(Txid(static_cast<int>(i)));
-            Serve(Txid(static_cast<int>(i)), Record(rows[i]));
-        }
-        server.Script(kOraclePath, {{200, Json{{"txids", ids}}.dump()}});
-    }
-    arcade::WeeklyBoard Load(bool useCache = false, int threads = 4) {
-        arcade::WeeklyBoard board;
-        arcade::CollectWeeklyScores(board, {threads, useCache, kNow});
-        return board;
-    }
-    size_t Fetches(int n) const { return server.Seen("/oi/tx/" + Txid(n)).size(); }
-};
+class Board : public BoardFixture {};
 
 arcade::BoardEntry Entry(const std::string& handle, const std::string& paymail = "", const std::string& payAddr = "") {
     arcade::BoardEntry e;
@@ -105,29 +28,28 @@ arcade::BoardEntry Entry(const std::string& handle, const std::string& paymail =
     return e;
 }
 
-std::vector<std::pair<std::string, int64_t>> Lines(const arcade::WeeklyBoard& board) {
-    std::vector<std::pair<std::string, int64_t>> lines;
-    for (const arcade::BoardEntry& e : board.entries) lines.emplace_back(e.handle, e.score);
-    return lines;
-}
-
 TEST_F(Board, OnlyThisWeeksValidRecordsInBoardOrderAndTheBestOfAllWeeks) {
-    Oracle({{"alice", 500, kWeek, 100},
-            {"bob", 500, kWeek, 200},  // same score, later: first
-            {"carol", 900, kLastWeek, 50},
-            {"dave", 0, kWeek, 60},
-            {"erin", 1000, kWeek, 70, "otherGame"},
-            {"fred", 700, kWeek, 80}});
+    const std::vector<Json> records = Oracle({{"alice", 500, kWeek, 100},
+                                              {"bob", 500, kWeek, 200},  // same score, later: first
+                                              {"carol", 5000, kLastWeek, 50},
+                                              {"dave", 500, kWeek, 60, "wyrmstrike", 0},
+                                              {"erin", 8000, kWeek, 70, "otherGame"},
+                                              {"fred", 2000, kWeek, 80}});
+    const int64_t score = ScoreOf(records[0]);
+    ASSERT_EQ(ScoreOf(records[1]), score);
+    ASSERT_GT(ScoreOf(records[2]), score);
+    ASSERT_GT(ScoreOf(records[4]), ScoreOf(records[2]));  // the best, were it of this game
     // fred's signing key is not the one the directory publishes.
-    Publish("fred", WriterFor("someone else").publicKey);
+    Publish("fred", records_test::WriterFor("someone else").publicKey);
     const arcade::WeeklyBoard board = Load();
-    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"bob", 500}, {"alice", 500}}));
+    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"bob", score}, {"alice", score}}));
+    ASSERT_EQ(board.entries.size(), 2u);
     EXPECT_EQ(board.entries[0].txid, Txid(1));
     EXPECT_EQ(board.entries[0].paymail, "bob@" + host);
     EXPECT_EQ(board.entries[0].payAddr, "1Pay");
     ASSERT_TRUE(board.hasBest);
     EXPECT_EQ(board.best.handle, "carol");
-    EXPECT_EQ(board.best.score, 900);
+    EXPECT_EQ(board.best.score, ScoreOf(records[2]));
     EXPECT_EQ(board.weekKey, "2026-W01");
     EXPECT_EQ(board.message, "");
     EXPECT_TRUE(server.Seen(kUnconfirmed).empty());
@@ -136,22 +58,22 @@ TEST_F(Board, OnlyThisWeeksValidRecordsInBoardOrderAndTheBestOfAllWeeks) {
 // A record signed by its writer but naming another player does not count: the
 // directory vouches for the writer, not for the name the record shows.
 TEST_F(Board, ScoresCountOnlyUnderTheirWritersName) {
-    Json forged = Record({"mallory", 9000, kWeek, 100});
+    Json forged = Record({"mallory", 5000, kWeek, 100});
     forged["handle"] = "@Alice ";
-    forged = Signed(KeyOf("mallory"), forged);
-    Json honest = Record({"bob", 400, kWeek, 100});
+    forged = records_test::Signed(KeyOf("mallory"), forged);
+    Json honest = Record({"bob", 500, kWeek, 100});
     honest["handle"] = " $BOB";  // the same name written another way still counts
-    honest = Signed(KeyOf("bob"), honest);
+    honest = records_test::Signed(KeyOf("bob"), honest);
     Serve(Txid(0), forged);
     Serve(Txid(1), honest);
     server.Script(kOraclePath, {{200, Json{{"txids", {Txid(0), Txid(1)}}}.dump()}});
     const arcade::WeeklyBoard board = Load();
-    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{" $BOB", 400}}));
-    EXPECT_EQ(board.best.score, 400);
+    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{" $BOB", ScoreOf(honest)}}));
+    EXPECT_EQ(board.best.score, ScoreOf(honest));
 }
 
 TEST_F(Board, MessagesWhenThisWeekIsEmpty) {
-    Oracle({{"carol", 900, kLastWeek, 50}});
+    Oracle({{"carol", 5000, kLastWeek, 50}});
     arcade::WeeklyBoard board = Load();
     EXPECT_TRUE(board.entries.empty());
     EXPECT_TRUE(board.hasBest);
@@ -167,17 +89,20 @@ TEST_F(Board, MessagesWhenThisWeekIsEmpty) {
 
 TEST_F(Board, ExplorerListsWhenTheOracleFails) {
     server.Script(kOraclePath, {{502, "<!DOCTYPE html><html>bad gateway</html>", "text/html"}});
-    Serve(Txid(0), Record({"alice", 300, kWeek, 1}));
-    Serve(Txid(1), Record({"bob", 400, kWeek, 2}));
+    const Json alice = Record({"alice", 500, kWeek, 1});
+    const Json bob = Record({"bob", 2000, kWeek, 2});
+    ASSERT_GT(ScoreOf(bob), ScoreOf(alice));
+    Serve(Txid(0), alice);
     // The second transaction comes from the explorer: the platform has lost it.
     server.Script("/oi/tx/" + Txid(1), {{404, "{}"}});
-    server.Script("/v1/bsv/main/tx/" + Txid(1), {{200, Tx(Txid(1), Record({"bob", 400, kWeek, 2})).dump()}});
+    server.Script("/v1/bsv/main/tx/" + Txid(1), {{200, Tx(Txid(1), bob).dump()}});
     server.Script(kUnconfirmed, {{200, Json{{"result", {{{"tx_hash", Txid(0)}}}}}.dump()}});
     server.Script(kUnspent, {{200, Json::array({{{"tx_hash", Txid(0)}, {"value", 1}}, {{"txid", Txid(1)}}}).dump()}});
     server.Script(kConfirmed, {{429, R"({"error":"rate limited"})"}});
 
     const arcade::WeeklyBoard board = Load();
-    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"bob", 400}, {"alice", 300}}));
+    EXPECT_EQ(Lines(board),
+              (std::vector<std::pair<std::string, int64_t>>{{"bob", ScoreOf(bob)}, {"alice", ScoreOf(alice)}}));
     for (const std::string& path : {kUnconfirmed, kUnspent, kConfirmed}) EXPECT_EQ(server.Seen(path).size(), 1u);
     EXPECT_EQ(Fetches(0), 1u);  // listed twice, looked at once
 }
@@ -186,16 +111,51 @@ TEST_F(Board, TransactionIdsFromEveryListShape) {
     std::vector<std::string> ids;
     std::set<std::string> seen;
     const std::string a = Txid(0), b = Txid(1), c = Txid(2);
-    arcade::AppendTxids(Json::array({a, {{"tx_hash", b}}, {{"txid", c}}, a, "short", 7}), ids, seen);
+    // Only 64 hex digits go into a URL path: the id with a slash is dropped.
+    const std::string slashed = std::string(60, 'a') + "/../";
+    arcade::AppendTxids(Json::array({a, {{"tx_hash", b}}, {{"txid", c}}, a, "short", 7, slashed}), ids, seen);
     arcade::AppendTxids(Json{{"txids", {c}}, {"result", {Txid(3)}}}, ids, seen);  // "txids" wins over "result"
     arcade::AppendTxids(Json{{"result", {{{"tx_hash", 5}, {"txid", Txid(4)}}}}}, ids, seen);
     EXPECT_EQ(ids, (std::vector<std::string>{a, b, c, Txid(4)}));
 
+    // A page answers how many elements it held, so a full page asks for the next.
     Json many = Json::array();
     for (int i = 0; i < 300; ++i) many.push_back(Txid(100 + i));
-    arcade::AppendTxids(many, ids, seen);
-    EXPECT_EQ(ids.size(), arcade::kMaxBoardTxids);
-    EXPECT_EQ(ids.back(), Txid(100 + 245));
+    EXPECT_EQ(arcade::AppendTxids(many, ids, seen), 300u);
+    EXPECT_EQ(ids.size(), 304u);
+}
+
+// The oracle lists newest first, a page at a time: pages are read while they
+// are full and until one reaches back past the start of last week.
+TEST_F(Board, PagesAreReadUntilTheyReachPastLastWeek) {
+    arcade::BoardCacheFile known;  // transactions without records, known from an earlier load
+    const auto page = [&](int first, int64_t time, const std::string& record) {
+        Json ids = Json::array();
+        for (int i = first; ids.size() + 1 < arcade::kOraclePageIds; ++i) {
+            const std::string id = Txid("filler " + std::to_string(i));
+            ids.push_back(id);
+            known.txs[id].look = {arcade::TxLook::Kind::NoRecord, Json(), kEntryHeight, time};
+        }
+        ids.push_back(record);
+        return Json{{"txids", ids}}.dump();
+    };
+    const Json alice = Record({"alice", 500, kWeek, 1});
+    const Json bob = Record({"bob", 2000, kWeek, 2});
+    Serve(Txid(0), alice);
+    Serve(Txid(1), bob);
+    Serve(Txid(2), Record({"carol", 5000, kWeek, 3}));
+    const std::string pageOne = page(0, kWeek + 100, Txid(0));
+    const std::string pageTwo = page(10000, kWeek + 50, Txid(1));
+    known.txs[Txid("filler 10000")].look.time = kLastWeek - 1;
+    server.Script(kOraclePath, {{200, pageOne}, {200, pageTwo}, {200, Json{{"txids", {Txid(2)}}}.dump()}});
+    ASSERT_TRUE(arcade::WriteBoardCache(known));
+
+    const arcade::WeeklyBoard board = Load(true);
+    EXPECT_EQ(Lines(board),
+              (std::vector<std::pair<std::string, int64_t>>{{"bob", ScoreOf(bob)}, {"alice", ScoreOf(alice)}}));
+    EXPECT_EQ(server.Seen(kOraclePath).size(), 2u);
+    EXPECT_EQ(Fetches(2), 0u);
+    EXPECT_TRUE(server.Seen("/oi/tx/" + Txid("filler 1")).empty());
 }
 
 TEST_F(Board, TheRecordIsTheFirstScoreOutput) {
@@ -213,12 +173,17 @@ TEST_F(Board, TheRecordIsTheFirstScoreOutput) {
 }
 
 TEST_F(Board, ASecondLoadUsesTheCacheButStillAsksTheDirectory) {
-    Oracle({{"alice", 500, kWeek, 1}, {"bob", 400, kWeek, 2}, {"carol", 300, kWeek, 3, "otherGame"}});
+    const std::vector<Json> records =
+        Oracle({{"alice", 2000, kWeek, 1}, {"bob", 500, kWeek, 2}, {"carol", 500, kWeek, 3, "otherGame"}});
     const arcade::WeeklyBoard first = Load(true);
     ASSERT_EQ(first.entries.size(), 2u);
     const Json file = wallet::pairing::ReadJsonFile(arcade::BoardCachePath());
-    EXPECT_FALSE(file["txs"][Txid(0)].contains("tape"));
-    EXPECT_TRUE(file["txs"][Txid(2)].is_null());
+    // The file keeps what the tape replayed to, not the tape; another game's
+    // transaction is kept as one without a record.
+    EXPECT_FALSE(file["txs"][Txid(0)]["record"].contains("tape"));
+    EXPECT_EQ(file["txs"][Txid(0)]["tape"]["replayed"], ScoreOf(records[0]));
+    EXPECT_TRUE(file["txs"][Txid(2)].is_object());
+    EXPECT_FALSE(file["txs"][Txid(2)].contains("record"));
 
     const arcade::WeeklyBoard second = Load(true);
     EXPECT_EQ(Lines(second), Lines(first));
@@ -228,9 +193,9 @@ TEST_F(Board, ASecondLoadUsesTheCacheButStillAsksTheDirectory) {
     // Half an hour on, bob's name has moved to another key: his cached record
     // no longer counts.
     relay::AgeIdentityKeyCache(relay::kIdentityKeyLifetime);
-    Publish("bob", WriterFor("bob's new key").publicKey);
+    Publish("bob", records_test::WriterFor("bob's new key").publicKey);
     const arcade::WeeklyBoard third = Load(true);
-    EXPECT_EQ(Lines(third), (std::vector<std::pair<std::string, int64_t>>{{"alice", 500}}));
+    EXPECT_EQ(Lines(third), (std::vector<std::pair<std::string, int64_t>>{{"alice", ScoreOf(records[0])}}));
     EXPECT_EQ(server.Seen(IdPath("alice")).size(), 2u);
     EXPECT_EQ(Fetches(1), 1u);
 
@@ -240,51 +205,22 @@ TEST_F(Board, ASecondLoadUsesTheCacheButStillAsksTheDirectory) {
     EXPECT_EQ(Fetches(0), 2u);
 }
 
-TEST_F(Board, ReplayCheckOfABoardRecord) {
-    game::AutoplayOptions play;
-    play.entryTxid = Txid(-1);
-    play.maxMs = 3000;
-    const game::RunDriver run = game::Autoplay(play);
-    const std::string tape = base::HexEncode(game::SerializeTape(run.tape));
-    ASSERT_GT(run.state.score, 0);
-    Oracle({{"alice", run.state.score, kWeek, 1, "wyrmstrike", tape},
-            {"bob", run.state.score + 10, kWeek, 2, "wyrmstrike", tape}});
-    // carol's record names a hash of one tape and carries another.
-    Json swapped = Record({"carol", 5, kWeek, 3, "wyrmstrike", tape});
-    swapped["tape"] = "0102";
-    Serve(Txid(2), swapped);
-
-    const arcade::WeeklyBoard board = Load();
-    ASSERT_EQ(board.entries.size(), 2u);
-    const arcade::ReplayCheck cheat = arcade::ReplayBoardRecord(board.entries[0]);
-    EXPECT_TRUE(cheat.checked) << cheat.problem;
-    EXPECT_FALSE(cheat.match);
-    EXPECT_EQ(cheat.replayed, run.state.score);
-    const arcade::ReplayCheck honest = arcade::ReplayBoardRecord(board.entries[1]);
-    EXPECT_TRUE(honest.checked);
-    EXPECT_TRUE(honest.match);
-
-    arcade::BoardEntry carol = board.entries[1];
-    carol.txid = Txid(2);
-    EXPECT_EQ(arcade::ReplayBoardRecord(carol).problem, "the tape does not match its signed hash");
-    carol.txid = Txid(99);
-    EXPECT_FALSE(arcade::ReplayBoardRecord(carol).checked);
-}
-
 TEST_F(Board, OwnScoresMergeOnce) {
-    Oracle({{"alice", 500, kWeek, 1}});
+    const int64_t chain = ScoreOf(Oracle({{"alice", 500, kWeek, 1}})[0]);
+    ASSERT_LT(chain, 650);
     arcade::WeeklyBoard board = Load();
     arcade::BoardRunState run;
     run.weekScores = Json::array({
-        {{"week", kWeek}, {"score", 500}, {"txid", Txid(0)}, {"paymail", "alice@" + host}},  // on the chain already
-        {{"week", kWeek}, {"score", 800}, {"txid", "ab"}, {"paymail", "alice@" + host}},     // not yet
-        {{"week", kWeek}, {"score", 800}, {"txid", "ab"}},                                   // the same again
+        {{"week", kWeek}, {"score", chain}, {"txid", Txid(0)}, {"paymail", "alice@" + host}},  // on the chain already
+        {{"week", kWeek}, {"score", 800}, {"txid", "ab"}, {"paymail", "alice@" + host}},       // not yet
+        {{"week", kWeek}, {"score", 800}, {"txid", "ab"}},                                     // the same again
         {{"week", kLastWeek}, {"score", 2000}, {"txid", "cd"}},
         {{"week", kWeek}, {"score", 0}, {"txid", "ef"}},
         "junk",
     });
     arcade::MergeLocalScores(board, run, kWeek);
-    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"alice@" + host, 800}, {"alice", 500}}));
+    EXPECT_EQ(Lines(board), (std::vector<std::pair<std::string, int64_t>>{{"alice@" + host, 800}, {"alice", chain}}));
+    ASSERT_FALSE(board.entries.empty());
     EXPECT_EQ(board.entries[0].ts, 0);
     EXPECT_EQ(board.entries[0].game, "wyrmstrike");
 

@@ -65,6 +65,16 @@ TEST_F(Fetch, TextKeepsEveryByteOfANonEmptySuccessfulReply) {
     EXPECT_EQ(net::FetchText(Serve({503, "<html>down</html>", "text/html"})), std::nullopt);
 }
 
+TEST_F(Fetch, AReplyOverItsLimitFails) {
+    const std::string list = R"({"txids":["ab","cd"]})";
+    EXPECT_EQ(net::FetchText(Serve({200, list}), list.size()), list);
+    EXPECT_EQ(net::FetchText(Serve({200, list}), list.size() - 1), std::nullopt);
+    EXPECT_TRUE(net::FetchJson(Serve({200, list}), list.size()));
+    EXPECT_EQ(net::FetchJson(Serve({200, list}), list.size() - 1), std::nullopt);
+    // Cut off, the reply is no answer at all: not a 200 to be read as "nothing there".
+    EXPECT_EQ(net::FetchJsonReply(Serve({200, list}), list.size() - 1).status, 0);
+}
+
 TEST_F(Fetch, GameRequestsNameTheGameAndTheIdentityLookUpNoAgent) {
     server.Script("/json", {{200, "{}"}});
     server.Script("/text", {{200, "x", "text/plain"}});

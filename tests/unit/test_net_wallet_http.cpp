@@ -115,6 +115,21 @@ TEST_F(WalletHttp, GetErrorAnswersGiveOneLineWithoutRetry) {
     EXPECT_TRUE(RecordedSleeps().empty());
 }
 
+TEST_F(WalletHttp, AReplyOverItsLimitFailsWithTheLimitInItsText) {
+    const std::string body(1000, 'x');
+    server.Script("/tx", {{200, body, "text/plain"}});
+    const std::string url = server.LocalUrl("/tx");
+    const net::HttpReply within = net::HttpGet(url, 10, body.size());
+    EXPECT_TRUE(within.ok);
+    EXPECT_EQ(within.body, body);
+    const net::HttpReply over = net::HttpGet(url, 10, body.size() - 1);
+    EXPECT_FALSE(over.ok);
+    EXPECT_TRUE(over.body.empty());
+    EXPECT_EQ(over.error, net::TooLargeText(url, body.size() - 1));
+    EXPECT_NE(over.error.find("is larger than 999 bytes"), std::string::npos) << over.error;
+    EXPECT_TRUE(RecordedSleeps().empty());
+}
+
 TEST_F(WalletHttp, GetSendsTheWalletAgentAndFollowsRedirects) {
     server.Script("/moved", {{302, "", "text/plain", "/here"}});
     server.Script("/here", {{200, "\"0123\""}});
