@@ -21,7 +21,7 @@ ReplayReport ReplayTape(std::string_view entryTxid, const InputTape& tape) {
     for (size_t i = 0; i < tape.entries.size(); ++i) {
         const TapeEntry& e = tape.entries[i];
         if (e.time > kLongestReplayMs) {
-            report.warnings.push_back(At(i, e.time) + "time is beyond the 30 minutes a replay follows");
+            report.warnings.push_back(At(i, e.time) + "time is beyond the four hours a replay follows");
             break;
         }
         if (e.time % kStepMs != 0) report.warnings.push_back(At(i, e.time) + "time is not a multiple of 16");

@@ -22,10 +22,11 @@ struct ReplayReport {
     std::vector<std::string> warnings;  // where the tape is not what the driver records
 };
 
-// A replay follows a run's clock this far and no further: however a tape is
-// made, its replay costs no more than a 30-minute run's (the tape holds at
-// most kMaxTapeEntries entries). A later entry is a warning and ends the replay.
-inline constexpr uint64_t kLongestReplayMs = 30 * 60 * 1000;
+// A replay follows a run's clock this far and no further, so a tape of a few
+// bytes claiming weeks of play cannot hold a replay for minutes: four hours,
+// far beyond any run played so far, cost about eight 30-minute replays. A
+// later entry is a warning and ends the replay.
+inline constexpr uint64_t kLongestReplayMs = 4ull * 60 * 60 * 1000;
 
 ReplayReport ReplayTape(std::string_view entryTxid, const InputTape& tape);
 

@@ -118,6 +118,17 @@ TEST(Replay, ReportsTapesTheDriverWouldNotRecord) {
     EXPECT_FALSE(r.over);
 }
 
+// A tape of a few bytes that claims weeks of play: the replay stops at its
+// limit instead of following the clock for minutes.
+TEST(Replay, AClockBeyondFourHoursEndsTheReplay) {
+    InputTape tape;
+    ResetTape(tape, 65535, 65535);
+    AppendTapeEntry(tape, 4294967280u, kCodeEndOfRun);
+    const ReplayReport r = ReplayTape(kTxid, tape);
+    ASSERT_FALSE(r.warnings.empty());
+    EXPECT_NE(r.warnings[0].find("beyond the four hours"), std::string::npos) << r.warnings[0];
+}
+
 TEST(Replay, EventsAfterTheEndAreReported) {
     RunDriver played = Autoplay({kTxid, 18, 2, 60 * 60 * 1000});
     ASSERT_EQ(played.phase, RunPhase::Finished);
