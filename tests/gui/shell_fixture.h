@@ -139,6 +139,11 @@ protected:
             ++calls->scorePays;
             return wallet::PaidWith(kRecordTxid);
         };
+        c.services.settleEntries = [unplayed = unplayed] { return unplayed; };
+        c.services.forgetEntry = [calls = calls](const std::string& txid) {
+            std::lock_guard<std::mutex> lock(calls->mutex);
+            calls->forgotten.push_back(txid);
+        };
         c.services.quoteScore = [this](const std::string&) { return base::Result<wallet::PaymentQuote>(scoreQuote); };
         c.services.quoteReport = [this](const std::string&) { return base::Result<wallet::PaymentQuote>(reportQuote); };
         c.services.signReport = [this](const std::string& text) {
@@ -232,12 +237,20 @@ protected:
     // A record of a short run at 50 sat/kB; a report always costs more than
     // 1000 sats, so sending one asks first.
     wallet::PaymentQuote scoreQuote{28, 29};
+    std::vector<arcade::PaidEntry> unplayed;  // what the start-up worker finds
     wallet::PaymentQuote reportQuote{26, 1027};
     base::Result<std::string> reportRecord = std::string("{\"type\":\"report\"}");
     app::BoardLoad boardLoad;
     struct Calls {
         std::atomic<int> identityChecks{0}, connects{0}, entries{0}, scoreSigns{0}, scorePays{0}, reportSigns{0},
             reportPays{0}, boardLoads{0};
+        std::mutex mutex;
+        std::vector<std::string> forgotten;  // entries whose run was played
+
+        std::vector<std::string> Forgotten() {
+            std::lock_guard<std::mutex> lock(mutex);
+            return forgotten;
+        }
     };
     std::shared_ptr<Calls> calls = std::make_shared<Calls>();
     int64_t signedScore = -1;

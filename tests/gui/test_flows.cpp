@@ -120,6 +120,11 @@ TEST_F(FlowsTest, AConfirmedEntryPaysAndStartsTheRun) {
     ASSERT_TRUE(PlayAnswering(QMessageBox::Ok)->shown);
     EXPECT_TRUE(window->Working());
     EXPECT_EQ(Status(), "Paying enter fee in Satchel...");
+    // Closing now asks first; waiting keeps the window.
+    const std::shared_ptr<BoxSeen> ask = AnswerNextBox(window.get(), QMessageBox::Yes);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(ask->shown);
+    EXPECT_NE(ask->text.toStdString().find("the paid run is offered the next time the game starts"), std::string::npos);
     paid->set_value(wallet::PaidWith(kEntryTxid));
     ASSERT_TRUE(WaitUntil([&] { return window->Driver().phase == game::RunPhase::Playing; }));
     EXPECT_EQ(window->Driver().enterTxid, kEntryTxid);
@@ -127,6 +132,38 @@ TEST_F(FlowsTest, AConfirmedEntryPaysAndStartsTheRun) {
     EXPECT_EQ(Status(), "Entered. Blocks incoming.");
     window->Command(app::kPlayButton);
     EXPECT_EQ(Status(), "Finish this run first.");
+}
+
+TEST_F(FlowsTest, AnEntryPaidAndNotPlayedIsOfferedAtStartAndForgottenOncePlayed) {
+    const std::string pending(64, 'c');
+    unplayed = {{pending, arcade::EntryState::Pending, 0}, {kEntryTxid, arcade::EntryState::Paid, 0}};
+    // Declined: no run, and the pending one is named.
+    std::shared_ptr<BoxSeen> box = AnswerNextBox(qApp, QMessageBox::No);
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return box->shown; }));
+    EXPECT_EQ(box->text.toStdString(),
+              "You paid for a run that was not played (entry " + kEntryTxid + ").\n\nPlay it now?");
+    Drain();
+    EXPECT_NE(window->Driver().phase, game::RunPhase::Playing);
+
+    // Accepted: the run is the entry's.
+    window.reset();
+    box = AnswerNextBox(qApp, QMessageBox::Yes);
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return window->Driver().phase == game::RunPhase::Playing; }));
+    EXPECT_EQ(window->Driver().enterTxid, kEntryTxid);
+    EXPECT_TRUE(calls->Forgotten().empty()) << "kept until its run has been played";
+    EndRun();
+    ASSERT_TRUE(WaitUntil([&] { return !calls->Forgotten().empty(); }));
+    EXPECT_EQ(calls->Forgotten(), std::vector<std::string>{kEntryTxid});
+
+    // Only a pending one: the status line says so.
+    window.reset();
+    unplayed = {{pending, arcade::EntryState::Pending, 0}};
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return Status().find(pending) != std::string::npos; }));
+    EXPECT_EQ(Status(),
+              "Entry payment " + pending + " is not confirmed yet. Its run is offered here once the network has it.");
 }
 
 TEST_F(FlowsTest, RecordRefusalsComeInOrder) {

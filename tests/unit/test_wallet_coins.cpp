@@ -88,17 +88,32 @@ TEST(SpentSetFile, NamedAfterTheWalletWrittenWholeAndReadBackOnLoad) {
     wallet::WalletState& wallet = bound.wallet;
     const std::string path = wallet::SpentSetPath(wallet);
     EXPECT_EQ(path, bound.temp.data() + "/ord_snap/w1_spent.json");
-    wallet::AddSpent(wallet, kA, 0, "", 0);
+    const std::string spender = Txid("5e");
+    wallet::AddSpent(wallet, kA, 0, spender, 1765000000);
     wallet.spent["\xff\xfe:1"] = {};  // a key read back from a damaged file must not stop the save
     ASSERT_TRUE(wallet::SaveSpentSet(wallet));
     const Json saved = wallet::pairing::ReadJsonFile(path);
     ASSERT_TRUE(saved.is_object());
     EXPECT_EQ(saved["outpoints"].size(), 3u);
 
+    // Each mark comes back with its spender and time.
     wallet::UnloadWallet(wallet);
     EXPECT_TRUE(wallet.spent.empty());
     ASSERT_TRUE(wallet::LoadWallet(wallet));
-    EXPECT_TRUE(wallet::IsSpent(wallet, kA, 0));
+    const wallet::SpentMark* mark = wallet::FindSpent(wallet, kARev, 0);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->spender, spender);
+    EXPECT_EQ(mark->writtenAt, 1765000000);
+    // A file of an older build has outpoints only: they count as written at
+    // the load, so they settle ten minutes on like any other.
+    testing_support::WriteTextFile(path, "{\"outpoints\": [\"" + kA + ":4\"]}");
+    wallet::UnloadWallet(wallet);
+    const int64_t loadedFrom = wallet::UnixSeconds();
+    ASSERT_TRUE(wallet::LoadWallet(wallet));
+    mark = wallet::FindSpent(wallet, kA, 4);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->spender, "");
+    EXPECT_GE(mark->writtenAt, loadedFrom);
 
     // Damaged files read as absent, and stray members are skipped.
     for (const std::string& text :
