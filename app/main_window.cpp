@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <thread>
 
 #include "app/click_label.h"
@@ -343,7 +344,11 @@ void MainWindow::OnConnectDone(const base::Result<void>& result) {
 
 void MainWindow::OnPaymentDone(PaymentKind kind, const wallet::PaymentResult& result) {
     SetWorking(false);
-    if (kind == PaymentKind::Enter) payingEntry_ = false;
+    if (kind == PaymentKind::Enter) {
+        payingEntry_ = false;
+        // It may still go through: the balance refreshes ask until it settles.
+        entryPending_ = entryPending_ || result.status == wallet::PaymentStatus::Pending;
+    }
     RefreshWalletLines();
     if (result.paid()) {
         const std::string& txid = result.txid;
@@ -450,16 +455,22 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 void MainWindow::StartEntryWorker() {
-    if (!ctx_.services.settleEntries) return;
+    if (!ctx_.services.settleEntries || entryWorkerBusy_) return;
+    entryWorkerBusy_ = true;
     std::thread([serial = serial_, settle = ctx_.services.settleEntries] {
         PostToMainWindow(serial, [entries = settle()](MainWindow& w) { w.OnEntriesSettled(entries); });
     }).detach();
 }
 
 void MainWindow::OnEntriesSettled(const std::vector<arcade::PaidEntry>& entries) {
+    entryWorkerBusy_ = false;
+    const bool first = !entriesSeen_;
+    entriesSeen_ = true;
+    entryPending_ = std::any_of(entries.begin(), entries.end(),
+                                [](const arcade::PaidEntry& e) { return e.state == arcade::EntryState::Pending; });
     if (working_ || driver_.phase == game::RunPhase::Playing) return;
     for (const arcade::PaidEntry& entry : entries) {
-        if (entry.state != arcade::EntryState::Paid) continue;
+        if (entry.state != arcade::EntryState::Paid || !offeredEntries_.insert(entry.txid).second) continue;
         const std::string question = text::kUnplayedEntryBefore + entry.txid + text::kUnplayedEntryAfter;
         if (QMessageBox::question(this, text::kWindowTitle, QString::fromStdString(question),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
@@ -469,6 +480,7 @@ void MainWindow::OnEntriesSettled(const std::vector<arcade::PaidEntry>& entries)
         SetStatus(text::kStatusEntered);
         return;
     }
+    if (!first) return;
     for (const arcade::PaidEntry& entry : entries)
         if (entry.state == arcade::EntryState::Pending)
             return SetStatus(text::kPendingEntryBefore + entry.txid + text::kPendingEntryAfter);

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/layout.h"
@@ -140,6 +141,12 @@ private:
     PlayfieldWidget* playfield_ = nullptr;
     QPointer<QWidget> help_, settings_, weekly_, report_;
     bool payingEntry_ = false;
+    // Entries: one not confirmed yet is asked about at every balance refresh
+    // until it settles; each paid one is offered once a session.
+    bool entryPending_ = false;
+    bool entryWorkerBusy_ = false;
+    bool entriesSeen_ = false;
+    std::set<std::string> offeredEntries_;
     BoardView board_;
     QTimer runTimer_;
     QTimer placementTimer_;

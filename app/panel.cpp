@@ -65,6 +65,7 @@ void MainWindow::StartBalanceWorker() {
 void MainWindow::OnBalanceDone(BalanceAnswer balance) {
     labels_[kBalanceLine]->setText(QString::fromStdString(BalanceAnswerText(balance.ok, balance.satoshis)));
     PlaceWalletLines();
+    if (entryPending_) StartEntryWorker();
 }
 
 void MainWindow::StartPotLookup() {

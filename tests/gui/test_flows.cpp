@@ -164,6 +164,14 @@ TEST_F(FlowsTest, AnEntryPaidAndNotPlayedIsOfferedAtStartAndForgottenOncePlayed)
     ASSERT_TRUE(WaitUntil([&] { return Status().find(pending) != std::string::npos; }));
     EXPECT_EQ(Status(),
               "Entry payment " + pending + " is not confirmed yet. Its run is offered here once the network has it.");
+    // The next balance refresh finds it on the network: its run is offered.
+    window->Context().services.settleEntries = [pending] {
+        return std::vector<arcade::PaidEntry>{{pending, arcade::EntryState::Paid, 0}};
+    };
+    box = AnswerNextBox(qApp, QMessageBox::Yes);
+    window->OnBalanceDone({});
+    ASSERT_TRUE(WaitUntil([&] { return window->Driver().phase == game::RunPhase::Playing; }));
+    EXPECT_EQ(window->Driver().enterTxid, pending);
 }
 
 TEST_F(FlowsTest, RecordRefusalsComeInOrder) {
