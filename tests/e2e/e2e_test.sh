@@ -183,12 +183,16 @@ pids+=($!)
 within 30 has_window Satchel || fail "Satchel's window did not open"
 # Out of the game's way, at the screen's far corner.
 xdotool windowmove "$(window_named Satchel)" 1000 500
-(cd "$game_dir" && exec ./wyrmstrike) >"$work/wyrmstrike.log" 2>&1 &
-game_pid=$!
-pids+=("$game_pid")
-within 30 has_window Wyrmstrike || fail "the game's window did not open"
-game=$(window_named Wyrmstrike)
-sleep 1.5
+# Starts the game with its log in $1; sets game_pid and game (its window).
+start_game() {
+  (cd "$game_dir" && exec ./wyrmstrike) >"$1" 2>&1 &
+  game_pid=$!
+  pids+=("$game_pid")
+  within 30 has_window Wyrmstrike || fail "the game's window did not open ($1)"
+  game=$(window_named Wyrmstrike)
+  sleep 1.5
+}
+start_game "$work/wyrmstrike.log"
 shot start
 within 10 fits_screen "$game" || fail "the game's window does not fit the screen"
 
@@ -353,12 +357,7 @@ close_game "$game" "$game_pid"
 for size in 1536x864 1920x1080; do
   stop_display
   start_display "$size"
-  (cd "$game_dir" && exec ./wyrmstrike) >"$work/wyrmstrike-$size.log" 2>&1 &
-  game_pid=$!
-  pids+=("$game_pid")
-  within 30 has_window Wyrmstrike || fail "the game's window did not open on $size"
-  game=$(window_named Wyrmstrike)
-  sleep 1.5
+  start_game "$work/wyrmstrike-$size.log"
   within 10 fits_screen "$game" || fail "the game's window does not fit $size"
   click "$game" 249 157
   within 60 has_window "Weekly top scores" || fail "the board did not open on $size"
