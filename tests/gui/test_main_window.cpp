@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <cstdlib>
 
+#include "arcade/update_check.h"
 #include "game/renderer.h"
 #include "game/simulation.h"
 #include "platform/files.h"
@@ -284,6 +285,16 @@ TEST_F(MainWindowTest, OpeningAnotherWindowPausesTheRun) {
     EXPECT_TRUE(window->Driver().state.paused);
     EXPECT_EQ(Status(), "Paused.");
     ASSERT_TRUE(window->AnySecondaryWindow());
+}
+
+TEST_F(MainWindowTest, TheUpdateBoxPausesARunningRun) {
+    Open();
+    StartRun();
+    const std::shared_ptr<BoxSeen> box = AnswerNextBox(window.get(), QMessageBox::No);
+    window->OnUpdateDone(arcade::kThisBuild + 1);
+    ASSERT_TRUE(box->shown);
+    EXPECT_TRUE(box->text.startsWith("A newer Wyrmstrike is available."));
+    EXPECT_TRUE(window->Driver().state.paused) << "the box takes the keys: the run waits for the player";
 }
 
 TEST_F(MainWindowTest, DisabledAndFlashingButtonsAreDrawnAsSuch) {

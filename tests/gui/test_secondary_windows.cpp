@@ -276,6 +276,18 @@ TEST_F(SecondaryWindowsTest, VolumeActsAtOnceAndSurvivesARestart) {
     SavePicture(settings, "OrbweaveWyrmstrikeSettings-changed");
     Click(Child(settings, app::kSettingsMusicButton));
     EXPECT_TRUE(sound.musicOn);
+
+    // A drag is heard at every step but written once, when it is let go.
+    auto onDisk = [] {
+        app::UiStateFile file;
+        return app::LoadUiState(file, arcade::UiStateFilePath()).musicVolume;
+    };
+    music->setSliderDown(true);
+    for (int value : {45, 55, 65}) music->setValue(value);
+    EXPECT_EQ(sound.musicVolume.load(), 65);
+    EXPECT_EQ(onDisk(), 40) << "nothing written while the slider is held";
+    music->setSliderDown(false);
+    EXPECT_EQ(onDisk(), 65);
 }
 
 TEST_F(SecondaryWindowsTest, AnEmptyWeekShowsOnlyTheHeadingsAndTheNoScoresText) {
