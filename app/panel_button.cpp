@@ -1,8 +1,11 @@
 #include "panel_button.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPointer>
 #include <QtMath>
 #include <algorithm>
 
@@ -42,6 +45,49 @@ void DrawGear(QPainter& p, const QRect& r, const QColor& colour) {
 }
 
 }  // namespace
+
+// Qt tells a widget the pointer is over it only as the pointer moves: when a
+// window of the game closes over a resting pointer (a message box, Help,
+// Settings), the button beneath hears nothing and stays cold until the
+// mouse moves. This watch, one for the whole program, asks where the pointer
+// is after a window hides and whenever the pointer enters or leaves a widget.
+class PointerWatch : public QObject {
+public:
+    static void Install() {
+        static PointerWatch* watch = nullptr;
+        if (watch || !qApp) return;
+        watch = new PointerWatch;
+        watch->setParent(qApp);
+        qApp->installEventFilter(watch);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        const bool windowGone =
+            type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+        if ((windowGone || type == QEvent::Enter || type == QEvent::Leave) && !pending_) {
+            // After the event: the window is gone from the screen by then.
+            pending_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { Check(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Check() {
+        pending_ = false;
+        auto* under = dynamic_cast<PanelButton*>(QApplication::widgetAt(QCursor::pos()));
+        if (under && !under->isEnabled()) under = nullptr;
+        if (hot_ && hot_ != under) hot_->SetHover(false);
+        hot_ = under;
+        if (under) under->SetHover(true);
+    }
+
+    bool pending_ = false;
+    QPointer<PanelButton> hot_;
+};
 
 void DrawPanelButton(QPainter& p, const PanelButtonLook& look) {
     const QRect& r = look.rect;
@@ -97,6 +143,7 @@ PanelButton::PanelButton(int id, const QString& text, const QFont& font, QWidget
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setProperty(kHoverProperty, false);
+    PointerWatch::Install();
 }
 
 void PanelButton::setText(const QString& text) {

@@ -51,6 +51,7 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
+    friend class PointerWatch;
     void SetHover(bool hover);
 
     int id_;

@@ -2,7 +2,9 @@
 // order with its text, the entry's confirmation, the workers' replies, the
 // window answering while a step waits on its worker, and the board that a
 // recorded score brings up. The wallet answers are fixed.
+#include <QCursor>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <future>
 
 #include "app/report_window.h"
@@ -111,6 +113,30 @@ TEST_F(FlowsTest, CancellingTheEntryLeavesThePanelAsItWas) {
     EXPECT_TRUE(Enabled(app::kPlayButton));
     Drain();
     EXPECT_EQ(calls->entries, 0);
+}
+
+TEST_F(FlowsTest, TheButtonUnderAPointerLeftRestingOnItAnswersOnceTheBoxOverItCloses) {
+    Open();
+    app::PanelButton* play = window->Button(app::kPlayButton);
+    const QPoint middle = play->rect().center();
+    QCursor::setPos(play->mapToGlobal(middle));
+    Drain();
+    ASSERT_TRUE(WaitUntil([&] { return play->property(app::PanelButton::kHoverProperty).toBool(); }));
+
+    // The box takes the pointer from the panel; closing it gives it back.
+    ASSERT_TRUE(PlayAnswering(QMessageBox::Cancel)->shown);
+    Drain();
+    EXPECT_TRUE(play->property(app::PanelButton::kHoverProperty).toBool()) << "the button beneath is hot again";
+
+    // One click, without a move first, asks again.
+    const std::shared_ptr<BoxSeen> again = AnswerNextBox(window.get(), QMessageBox::Cancel);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, middle, play->mapToGlobal(middle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(play, &event);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return again->shown; }));
+    again->Cancel();
 }
 
 TEST_F(FlowsTest, AConfirmedEntryPaysAndStartsTheRun) {
