@@ -32,6 +32,57 @@ constexpr double kDragonHalfWidth = 30;
 // Every float field is written through this: one rounding from double.
 inline float Store(double v) { return static_cast<float>(v); }
 
+// ---- the field in double -----------------------------------------------------
+
+// The field's sizes plus the bounds that the tests run for every shot and
+// raider compare against, already in double (like the base geometry they come
+// from, never rounded to float). All of it follows from the field unit alone,
+// so a run measures it once (FieldOf) instead of every step. Erosion radii
+// are 0 (player shots, raiders) and 1 (enemy shots).
+struct Field : FieldGeometry {
+    uint32_t cols, rows;                         // the unit it was measured for
+    double cell;                                 // C
+    double offBottom;                            // H + 20: a shot below this has left the field
+    double dragonTop, dragonBottom;              // the band in which an enemy shot hits the dragon
+    double gridWidth, gridHeight;                // from the grid's corner to the far edge of its last cell
+    double nearBasesTop[2], nearBasesBottom[2];  // by erosion radius, see NearBases
+    double nearBaseLeft[2][kBaseCount];          // by erosion radius and base, see ErodeBase
+    double nearBaseRight[2][kBaseCount];
+};
+
+Field MeasureBounds(uint32_t cols, uint32_t rows) {
+    Field f{};
+    static_cast<FieldGeometry&>(f) = MeasureField(cols, rows);
+    f.cols = cols;
+    f.rows = rows;
+    const double C = static_cast<double>(f.C), baseTop = static_cast<double>(f.baseTop);
+    f.cell = C;
+    f.offBottom = static_cast<double>(f.H) + 20;
+    f.dragonTop = static_cast<double>(f.G) + 8;
+    f.dragonBottom = static_cast<double>(f.G) + 8 + 0.55 * static_cast<double>(f.band);
+    f.gridWidth = static_cast<double>((kRaiderCols - 1) * (f.Rw + 10) + f.Rw);
+    f.gridHeight = static_cast<double>((kRaiderRows - 1) * (f.Rh + 8) + f.Rh);
+    // Generous by a whole cell on every side: the cell index worked out in
+    // ErodeBase is the exact test, these only spare it the divisions.
+    for (int radius = 0; radius < 2; ++radius) {
+        f.nearBasesTop[radius] = baseTop - (radius + 2) * C;
+        f.nearBasesBottom[radius] = baseTop + (kBaseRows + radius + 1) * C;
+        for (int k = 0; k < kBaseCount; ++k) {
+            f.nearBaseLeft[radius][k] = f.baseLeft[k] - (radius + 2) * C;
+            f.nearBaseRight[radius][k] = f.baseLeft[k] + (kBaseCols + radius + 1) * C;
+        }
+    }
+    return f;
+}
+
+// The field of this run's unit; the last one measured is kept, as a replay
+// asks for the same one every step.
+const Field& FieldOf(const RunState& s) {
+    thread_local Field field = MeasureBounds(s.cols, s.rows);
+    if (field.cols != s.cols || field.rows != s.rows) field = MeasureBounds(s.cols, s.rows);
+    return field;
+}
+
 // ---- grid and bases ----------------------------------------------------------
 
 struct Box {
@@ -83,13 +134,12 @@ Box GridBox(const RunState& s, const FieldGeometry& g) {
 // zero, so a point less than a cell above or left of a base still lands on
 // row or column 0; the block is centred on that index even when the centre
 // cell itself lies outside the base.
-bool ErodeBase(RunState& s, const FieldGeometry& g, int k, double x, double y, int radius) {
-    const double C = static_cast<double>(g.C);
+bool ErodeBase(RunState& s, const Field& f, int k, double x, double y, int radius) {
     // A cheap, generous test first; the exact index below decides.
-    const double dx = x - g.baseLeft[k];
-    if (dx < -(radius + 2) * C || dx > (kBaseCols + radius + 1) * C) return false;
-    const double col = std::trunc((x - g.baseLeft[k]) / C);
-    const double row = std::trunc((y - static_cast<double>(g.baseTop)) / C);
+    if (x < f.nearBaseLeft[radius][k] || x > f.nearBaseRight[radius][k]) return false;
+    const double C = f.cell;
+    const double col = std::trunc((x - f.baseLeft[k]) / C);
+    const double row = std::trunc((y - static_cast<double>(f.baseTop)) / C);
     if (row < -radius || row > kBaseRows - 1 + radius || col < -radius || col > kBaseCols - 1 + radius) return false;
     const int r0 = static_cast<int>(row), c0 = static_cast<int>(col);
     bool cleared = false;
@@ -103,13 +153,16 @@ bool ErodeBase(RunState& s, const FieldGeometry& g, int k, double x, double y, i
     return cleared;
 }
 
-bool ErodeBases(RunState& s, const FieldGeometry& g, double x, double y, int radius) {
-    // Every base has the same top: a point well clear of their rows touches
-    // none of them (a generous test without a division; ErodeBase is exact).
-    const double dy = y - static_cast<double>(g.baseTop), C = static_cast<double>(g.C);
-    if (dy < -(radius + 2) * C || dy > (kBaseRows + radius + 1) * C) return false;
+// Every base has the same top: a point well clear of their rows touches none
+// of them (a generous test without a division; ErodeBase is exact).
+bool NearBases(const Field& f, double y, int radius) {
+    return f.nearBasesTop[radius] <= y && y <= f.nearBasesBottom[radius];
+}
+
+bool ErodeBases(RunState& s, const Field& f, double x, double y, int radius) {
+    if (!NearBases(f, y, radius)) return false;
     bool cleared = false;
-    for (int k = 0; k < kBaseCount; ++k) cleared = ErodeBase(s, g, k, x, y, radius) || cleared;
+    for (int k = 0; k < kBaseCount; ++k) cleared = ErodeBase(s, f, k, x, y, radius) || cleared;
     return cleared;
 }
 
@@ -243,7 +296,7 @@ void MoveStation(RunState& s, const FieldGeometry& g, uint64_t t) {
     if (static_cast<double>(s.stationY) + s.stationH >= static_cast<double>(g.G)) LoseLife(s, t);
 }
 
-void MoveRaiders(RunState& s, const FieldGeometry& g, uint64_t t) {
+void MoveRaiders(RunState& s, const Field& g, uint64_t t) {
     const Box b = GridBox(s, g);
     if (!b.exists) return;
     const double step = kRaiderStep * s.formDir;
@@ -256,12 +309,15 @@ void MoveRaiders(RunState& s, const FieldGeometry& g, uint64_t t) {
     } else {
         s.formX = Store(s.formX + step);
     }
-    // Each raider's bottom centre eats into whatever base it reaches.
+    // Each raider's bottom centre eats into whatever base it reaches. A row
+    // shares one height, and for most of a wave that is far above the bases.
     const double halfW = static_cast<double>(g.Rw) / 2;
-    for (int r = 0; r < kRaiderRows; ++r)
+    for (int r = 0; r < kRaiderRows; ++r) {
+        const double bottom = RaiderTop(s, g, r) + static_cast<double>(g.Rh);
+        if (!NearBases(g, bottom, 0)) continue;
         for (int c = 0; c < kRaiderCols; ++c)
-            if (s.alive[r][c])
-                ErodeBases(s, g, RaiderLeft(s, g, c) + halfW, RaiderTop(s, g, r) + static_cast<double>(g.Rh), 0);
+            if (s.alive[r][c]) ErodeBases(s, g, RaiderLeft(s, g, c) + halfW, bottom, 0);
+    }
     const Box after = GridBox(s, g);
     if (after.exists && after.bottom >= static_cast<double>(g.G) && !s.dying && !s.repairing && !s.over) LoseLife(s, t);
 }
@@ -312,7 +368,7 @@ void StepCapsule(RunState& s, const FieldGeometry& g) {
 }
 
 // A player shot that met no base: the station, else the first raider hit.
-void PlayerShotHits(RunState& s, const FieldGeometry& g, Shot& shot) {
+void PlayerShotHits(RunState& s, const Field& g, Shot& shot) {
     const double x = shot.x, y = shot.y;
     if (StationUp(s)) {
         if (s.stationX <= x && x <= static_cast<double>(s.stationX) + s.stationW && s.stationY <= y &&
@@ -326,9 +382,7 @@ void PlayerShotHits(RunState& s, const FieldGeometry& g, Shot& shot) {
     // shots are in the open below the grid, and this spares them the two
     // divisions below; it only leaves out points that no cell contains.
     const double dx = x - s.formX, dy = y - s.formY;
-    if (dx < 0 || dx > static_cast<double>((kRaiderCols - 1) * (g.Rw + 10) + g.Rw) || dy < 0 ||
-        dy > static_cast<double>((kRaiderRows - 1) * (g.Rh + 8) + g.Rh))
-        return;
+    if (dx < 0 || dx > g.gridWidth || dy < 0 || dy > g.gridHeight) return;
     // Cells never overlap (the pitch is wider than a cell), so the first live
     // cell that contains the point is the only one: look only at the cells
     // around the index the point falls on, in the same row-major order.
@@ -355,25 +409,27 @@ void PlayerShotHits(RunState& s, const FieldGeometry& g, Shot& shot) {
 }
 
 // Moves every shot; returns false when a hit on the dragon ends the step.
-bool StepShots(RunState& s, const FieldGeometry& g, uint64_t t) {
-    const double G = static_cast<double>(g.G);
+bool StepShots(RunState& s, const Field& g, uint64_t t) {
     for (Shot& shot : s.shots) {
         if (!shot.active) continue;
         shot.y = Store(static_cast<double>(shot.y) + shot.vy);
-        if (shot.y < -20 || shot.y > static_cast<double>(g.H) + 20) {
-            shot.active = 0;
-            continue;
-        }
-        if (ErodeBases(s, g, shot.x, shot.y, shot.fromPlayer ? 0 : 1)) {
+        if (shot.y < -20 || shot.y > g.offBottom) {
             shot.active = 0;
             continue;
         }
         if (shot.fromPlayer) {
-            PlayerShotHits(s, g, shot);
+            if (ErodeBases(s, g, shot.x, shot.y, 0))
+                shot.active = 0;
+            else
+                PlayerShotHits(s, g, shot);
+            continue;
+        }
+        if (ErodeBases(s, g, shot.x, shot.y, 1)) {
+            shot.active = 0;
             continue;
         }
         const bool inX = s.dragonX - kDragonHalfWidth <= shot.x && shot.x <= s.dragonX + kDragonHalfWidth;
-        const bool inY = G + 8 <= shot.y && shot.y <= G + 8 + 0.55 * static_cast<double>(g.band);
+        const bool inY = g.dragonTop <= shot.y && shot.y <= g.dragonBottom;
         if (!inX || !inY) continue;
         shot.active = 0;
         if (!s.dying && !s.repairing && !s.over) LoseLife(s, t);
@@ -501,7 +557,7 @@ void NewRun(RunState& s, uint32_t seed, int32_t cols, int32_t rows) {
 
 void StepSimulation(RunState& s, uint64_t t) {
     if (s.over || s.paused) return;
-    const FieldGeometry g = MeasureField(s);
+    const Field& g = FieldOf(s);
     if (s.dying) return StepDying(s, g, t);
     if (s.repairing) return StepRepair(s, t);
     MoveDragon(s, g);

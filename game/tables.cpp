@@ -26,9 +26,4 @@ const char* const kBaseMask[kBaseRows] = {
     "..########..", ".##########.", "############", "############", "############", "####....####", "###......###",
 };
 
-const WaveInfo& WaveRow(int32_t wave) {
-    if (wave < 1) wave = 1;
-    return kWaveTable[(wave - 1) % kWaveCycle];
-}
-
 }  // namespace game

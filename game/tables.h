@@ -44,8 +44,12 @@ extern const CoinInfo kCoinTable[kCoinCount];
 extern const StationInfo kStationTable[4];  // index by kind; row 0 unused
 extern const char* const kBaseMask[kBaseRows];
 
-// Row of the wave table for a wave number; numbers below 1 count as 1.
-const WaveInfo& WaveRow(int32_t wave);
+// Row of the wave table for a wave number; numbers below 1 count as 1. Inline:
+// the simulation asks for it several times in every step.
+inline const WaveInfo& WaveRow(int32_t wave) {
+    if (wave < 1) wave = 1;
+    return kWaveTable[(wave - 1) % kWaveCycle];
+}
 
 inline bool BaseMaskSolid(int row, int col) { return kBaseMask[row][col] == '#'; }
 
