@@ -110,16 +110,25 @@ struct Setup {
     FeeRate rate;
 };
 
-base::Result<Setup> Prepare(std::unique_lock<std::mutex>& lock) {
-    // The policy may have to be fetched: not while the wallet is held.
-    lock.unlock();
-    const FeeRate rate = CurrentFeeRate();
-    lock.lock();
-    WalletState& wallet = ProcessWallet();
+// The wallet's own checks; a wallet that passes them may be paid from.
+base::Result<base::Hash160> ChangeDestination(WalletState& wallet) {
     if (!LoadWallet(wallet)) return base::Fail(base::ErrorKind::NotFound, kNoWallet);
     if (!wallet.hd) return base::Fail(base::ErrorKind::Refused, kNeedHd);
     const std::optional<base::Hash160> changeHash = DecodeAddress(wallet.receiveAddress);
     if (!changeHash) return base::Fail(base::ErrorKind::Failed, kAddressDecodeFailed);
+    return *changeHash;
+}
+
+base::Result<Setup> Prepare(std::unique_lock<std::mutex>& lock) {
+    WalletState& wallet = ProcessWallet();
+    if (const base::Result<base::Hash160> checked = ChangeDestination(wallet); !checked.ok()) return checked.error();
+    // The policy may have to be fetched: not while the wallet is held (and
+    // the wallet is checked again after).
+    lock.unlock();
+    const FeeRate rate = CurrentFeeRate();
+    lock.lock();
+    const base::Result<base::Hash160> changeHash = ChangeDestination(wallet);
+    if (!changeHash.ok()) return changeHash.error();
     return Setup{*changeHash, rate};
 }
 
