@@ -133,10 +133,11 @@ wallet::PaymentResult EnterArcade(const std::string& path) {
 std::vector<PaidEntry> SettlePaidEntries(const std::string& path, int64_t now) {
     for (const PaidEntry& e : ReadPaidEntries(path)) {
         if (e.state != EntryState::Pending) continue;
-        if (wallet::IsTxKnown(e.txid))
+        const wallet::TxPresence presence = wallet::FindTx(e.txid);
+        if (presence == wallet::TxPresence::Known)
             (void)NotePaidEntry(path, {e.txid, EntryState::Paid, e.at});
-        else if (now - e.at >= wallet::kUnsettledSpendSeconds)
-            (void)ForgetPaidEntry(path, e.txid);
+        else if (presence == wallet::TxPresence::Absent && now - e.at >= wallet::kUnsettledSpendSeconds)
+            (void)ForgetPaidEntry(path, e.txid);  // an explorer that cannot be reached proves nothing
     }
     return ReadPaidEntries(path);
 }

@@ -52,8 +52,9 @@ bool WriteUiStateDocument(const std::string& path, nlohmann::json& doc);
 // when a service took it, forgotten when every service refused it.
 wallet::PaymentResult EnterArcade(const std::string& path);
 
-// Asks the network about every pending entry: known → paid; unknown ten
-// minutes after it was noted → forgotten (the wallet gives its coins back).
+// Asks the network about every pending entry: known → paid; answered absent
+// ten minutes after it was noted → forgotten (the wallet gives its coins
+// back); no answer → kept.
 // Blocks on the network. Answers the entries left.
 std::vector<PaidEntry> SettlePaidEntries(const std::string& path, int64_t now);
 

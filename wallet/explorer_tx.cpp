@@ -28,8 +28,8 @@ std::optional<nlohmann::json> FetchDecodedTx(const std::string& txid, long timeo
     return doc;
 }
 
-bool IsTxKnown(const std::string& txid) {
-    if (!base::IsHexTxid(txid)) return false;
+TxPresence FindTx(const std::string& txid) {
+    if (!base::IsHexTxid(txid)) return TxPresence::Absent;
     const std::string wanted = base::LowerAscii(txid);
     // Any text would do to say "known"; only the transaction itself proves it.
     const net::HttpReply hex =
@@ -40,10 +40,11 @@ bool IsTxKnown(const std::string& txid) {
                                          ? trimmed.substr(1, trimmed.size() - 2)
                                          : trimmed;
         const base::Bytes raw = base::HexDecode(unquoted);
-        if (!raw.empty() && TransactionId(raw) == wanted) return true;
+        if (!raw.empty() && TransactionId(raw) == wanted) return TxPresence::Known;
     }
     const std::optional<nlohmann::json> decoded = FetchDecodedTx(wanted, kTxLookupSeconds);
-    return decoded && base::LowerAscii(base::StringMember(*decoded, "txid")) == wanted;
+    if (decoded && base::LowerAscii(base::StringMember(*decoded, "txid")) == wanted) return TxPresence::Known;
+    return hex.status == 404 ? TxPresence::Absent : TxPresence::Unanswered;
 }
 
 }  // namespace wallet

@@ -18,10 +18,17 @@ std::string ExplorerUrl(const std::string& path);
 std::optional<nlohmann::json> FetchDecodedTx(const std::string& txid, long timeoutSeconds,
                                              const std::string& suffix = "");
 
+enum class TxPresence {
+    Known,       // the explorer handed the transaction back
+    Absent,      // the explorer answered that it has no such transaction (404)
+    Unanswered,  // no answer that says either: asking again later may tell
+};
+
 // Known only when the explorer hands back that transaction: "/tx/T/hex"
 // answers bytes whose txid is T, or "/tx/T" answers an object whose "txid" is
 // T. A service merely saying "already known" proves nothing. Only 64-hex txids
-// are asked.
-bool IsTxKnown(const std::string& txid);
+// are asked (anything else is Absent).
+TxPresence FindTx(const std::string& txid);
+inline bool IsTxKnown(const std::string& txid) { return FindTx(txid) == TxPresence::Known; }
 
 }  // namespace wallet

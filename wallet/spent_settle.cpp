@@ -95,7 +95,7 @@ bool SettleSpentSet(std::unique_lock<std::mutex>& lock, int64_t now) {
         std::set<std::string> unknown;
         lock.unlock();
         for (const std::string& spender : spenders)
-            if (!IsTxKnown(spender)) unknown.insert(spender);
+            if (FindTx(spender) == TxPresence::Absent) unknown.insert(spender);
         lock.lock();
         if (!LoadWallet(wallet) || WalletName(wallet) != name) return false;
         for (const auto& [key, mark] : old) {

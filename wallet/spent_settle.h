@@ -1,10 +1,10 @@
 // Settling the spent set against the network, so coins never vanish: a mark
 // older than ten minutes whose coin the explorer no longer lists is no longer
 // needed (its spender is in a block or the mempool) and is pruned; one whose
-// coin the explorer still lists unspent while the network does not know its
-// spender is dropped, and the coin is offered again. A spend the network
-// knows is kept however old. Judged only when every wallet address has a
-// whole list from the explorer.
+// coin the explorer still lists unspent while the explorer answers that it
+// has no such spender is dropped, and the coin is offered again. A spend the
+// network knows, or one the explorer could not be asked about, is kept.
+// Judged only when every wallet address has a whole list from the explorer.
 #pragma once
 
 #include <cstdint>

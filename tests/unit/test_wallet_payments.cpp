@@ -7,6 +7,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "arcade/paid_entries.h"
 #include "arcade/payments.h"
 #include "base/bytes.h"
 #include "base/hash.h"
@@ -319,6 +320,33 @@ TEST_F(Services, TheFeeRateIsThePublishedPolicyElseTheProfileDefault) {
         // Remembered: a second payment asks nobody.
         wallet::CurrentFeeRate();
         EXPECT_EQ(server.Seen("/v1/policy").size(), 1u) << (&c - cases);
+    }
+}
+
+TEST_F(Services, APendingEntrySettlesOnlyOnTheExplorersWord) {
+    BoundWallet bound;
+    const std::string path = bound.temp.data() + "/wyrmstrike_ui.json";
+    const std::string txid = Txid("7a");
+    const int64_t now = 1765000000;
+    const struct {
+        Answer hex;
+        int64_t age;
+        std::optional<arcade::EntryState> left;  // nothing: forgotten
+    } cases[] = {
+        {{404, "unknown transaction"}, 700, std::nullopt},
+        {{404, "unknown transaction"}, 60, arcade::EntryState::Pending},  // too early to give up on it
+        {{502, "<html>"}, 700, arcade::EntryState::Pending},              // no answer proves nothing
+        {{200, "00"}, 700, arcade::EntryState::Pending},                  // not the transaction
+    };
+    for (const auto& c : cases) {
+        nettest::TlsTestServer server(nettest::CertFolder("wide"));
+        Use(server);
+        server.Script("/v1/bsv/main/tx/" + txid + "/hex", {c.hex});
+        ASSERT_TRUE(arcade::NotePaidEntry(path, {txid, arcade::EntryState::Pending, now - c.age}).ok());
+        const std::vector<arcade::PaidEntry> left = arcade::SettlePaidEntries(path, now);
+        ASSERT_EQ(left.size(), c.left ? 1u : 0u) << (&c - cases);
+        if (c.left) EXPECT_EQ(left[0].state, *c.left) << (&c - cases);
+        (void)arcade::ForgetPaidEntry(path, txid);
     }
 }
 
