@@ -41,14 +41,9 @@ bool Overlaps(const WindowRect& a, const WindowRect& b) {
 
 AudioSettings LoadUiState(UiStateFile& file, const std::string& path) {
     file.path = path;
-    file.doc = json::object();
-    std::string text;
-    if (platform::ReadWholeFile(path, &text)) {
-        json parsed = json::parse(text, nullptr, false);
-        // Anything but an object is a damaged file: it would not take the
-        // settings when saved, so it is treated as absent and overwritten.
-        if (!parsed.is_discarded() && parsed.is_object()) file.doc = std::move(parsed);
-    }
+    // Anything but an object is a damaged file: it would not take the
+    // settings when saved, so it is treated as absent and overwritten.
+    file.doc = arcade::ReadUiStateDocument(path);
     AudioSettings audio;
     audio.music = base::BoolMember(file.doc, "music", audio.music);
     audio.sfx = base::BoolMember(file.doc, "sfx", audio.sfx);

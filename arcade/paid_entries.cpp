@@ -25,13 +25,6 @@ struct FileLock {
     int fd;
 };
 
-Json ReadDocument(const std::string& path) {
-    std::string text;
-    if (!platform::ReadWholeFile(path, &text)) return Json::object();
-    Json doc = Json::parse(text, nullptr, false);
-    return doc.is_object() ? doc : Json::object();
-}
-
 bool WriteDocument(const std::string& path, const Json& doc) {
     if (!platform::MakeFolders(platform::ParentFolder(path))) return false;
     const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -64,7 +57,7 @@ Json EntriesJson(const std::vector<PaidEntry>& entries) {
 template <class Change>
 base::Result<void> ChangeEntries(const std::string& path, Change change) {
     FileLock lock(path);
-    Json doc = ReadDocument(path);
+    Json doc = ReadUiStateDocument(path);
     std::vector<PaidEntry> entries = EntriesOf(doc);
     change(entries);
     doc["entries"] = EntriesJson(entries);
@@ -78,11 +71,18 @@ base::Result<void> ChangeEntries(const std::string& path, Change change) {
 
 std::string UiStateFilePath() { return platform::DataFolderPath() + "/" + kUiStateFileName; }
 
+Json ReadUiStateDocument(const std::string& path) {
+    std::string text;
+    if (!platform::ReadWholeFile(path, &text)) return Json::object();
+    Json doc = Json::parse(text, nullptr, false);
+    return doc.is_object() ? doc : Json::object();
+}
+
 const char* EntryStateName(EntryState state) { return state == EntryState::Paid ? "paid" : "pending"; }
 
 std::vector<PaidEntry> ReadPaidEntries(const std::string& path) {
     FileLock lock(path);
-    return EntriesOf(ReadDocument(path));
+    return EntriesOf(ReadUiStateDocument(path));
 }
 
 base::Result<void> NotePaidEntry(const std::string& path, const PaidEntry& entry) {
@@ -105,7 +105,7 @@ base::Result<void> ForgetPaidEntry(const std::string& path, const std::string& t
 
 bool WriteUiStateDocument(const std::string& path, Json& doc) {
     FileLock lock(path);
-    const Json onDisk = ReadDocument(path);
+    const Json onDisk = ReadUiStateDocument(path);
     if (const auto entries = onDisk.find("entries"); entries != onDisk.end())
         doc["entries"] = *entries;
     else

@@ -42,6 +42,10 @@ base::Result<void> NotePaidEntry(const std::string& path, const PaidEntry& entry
 // Removes the entry with `txid` (its run started, or it was never sent).
 base::Result<void> ForgetPaidEntry(const std::string& path, const std::string& txid);
 
+// The whole file at `path`; a missing or damaged one (anything but a JSON
+// object) reads as an empty object.
+nlohmann::json ReadUiStateDocument(const std::string& path);
+
 // Writes `doc` whole as the file at `path` (mode 0600, never half-written),
 // its "entries" taken from the file as it is now: they change only through
 // the calls above. Other members are the caller's.
