@@ -3,8 +3,6 @@
 #include "arcade/paid_entries.h"
 #include "arcade/week.h"
 #include "base/json_members.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
 
 namespace app {
 namespace {
