@@ -38,6 +38,7 @@ void BM_Replay30MinuteRun(benchmark::State& state) {
     uint64_t steps = 0;
     for (auto _ : state) {
         game::RunDriver d;
+        d.keepTape = false;  // as a replay drives it
         game::BeginRun(d, 1, 32, 32, 0);
         d.state.lives = 1 << 30;
         for (uint32_t i = 0; i < game::kMaxTapeEntries; ++i) {

@@ -14,6 +14,7 @@ std::string At(size_t index, uint32_t time) {
 ReplayReport ReplayTape(std::string_view entryTxid, const InputTape& tape) {
     ReplayReport report;
     RunDriver d;
+    d.keepTape = false;
     d.enterTxid = std::string(entryTxid);
     BeginRun(d, RunSeed(entryTxid), tape.cols, tape.rows, 0);
 

@@ -40,18 +40,14 @@ bool FinishRun(RunDriver& d) {
     if (d.phase != RunPhase::Playing) return false;
     d.pendingScore = d.state.score;
     d.phase = RunPhase::Finished;
-    AppendTapeEntry(d.tape, d.simTime, kCodeEndOfRun);
+    if (d.keepTape) AppendTapeEntry(d.tape, d.simTime, kCodeEndOfRun);
     d.recordPending = 1;
     return true;
 }
 
 bool CatchUpTo(RunDriver& d, uint64_t elapsed) {
     if (!Running(d)) return false;
-    while (d.simTime + kStepMs <= elapsed) {
-        if (d.state.over) return FinishRun(d);
-        d.simTime += kStepMs;
-        StepSimulation(d.state, d.simTime);
-    }
+    d.simTime = StepSimulationTo(d.state, d.simTime, elapsed);
     return d.state.over ? FinishRun(d) : false;
 }
 
@@ -82,7 +78,7 @@ EventOutcome RaiseEventAt(RunDriver& d, int32_t code, uint64_t elapsed) {
     }
     out.applied = true;
     out.effective = effective;
-    out.recorded = effective && AppendTapeEntry(d.tape, d.simTime, code);
+    out.recorded = effective && d.keepTape && AppendTapeEntry(d.tape, d.simTime, code);
     if (d.state.over) out.finished = FinishRun(d) || out.finished;
     return out;
 }

@@ -32,6 +32,9 @@ struct RunDriver {
     std::string enterTxid;
     std::string recordTxid;
     InputTape tape;
+    // False while replaying a tape: the events come from it, so writing them
+    // down again would only cost time and memory.
+    bool keepTape = true;
 };
 
 // Keys the driver reacts to; the shell maps its key codes onto these.

@@ -383,35 +383,32 @@ void PlayerShotHits(RunState& s, const Field& g, Shot& shot) {
     // divisions below; it only leaves out points that no cell contains.
     const double dx = x - s.formX, dy = y - s.formY;
     if (dx < 0 || dx > g.gridWidth || dy < 0 || dy > g.gridHeight) return;
-    // Cells never overlap (the pitch is wider than a cell), so the first live
-    // cell that contains the point is the only one: look only at the cells
-    // around the index the point falls on, in the same row-major order.
-    const double col = std::floor((x - s.formX) / static_cast<double>(g.Rw + 10));
-    const double row = std::floor((y - s.formY) / static_cast<double>(g.Rh + 8));
-    if (row < -1 || row > kRaiderRows || col < -1 || col > kRaiderCols) return;
-    const int r0 = std::max(static_cast<int>(row) - 1, 0), r1 = std::min(static_cast<int>(row) + 1, kRaiderRows - 1);
-    const int c0 = std::max(static_cast<int>(col) - 1, 0), c1 = std::min(static_cast<int>(col) + 1, kRaiderCols - 1);
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            if (!s.alive[r][c]) continue;
-            const double left = RaiderLeft(s, g, c), top = RaiderTop(s, g, r);
-            if (x < left || x > left + static_cast<double>(g.Rw) || y < top || y > top + static_cast<double>(g.Rh))
-                continue;
-            s.alive[r][c] = 0;
-            s.kills += 1;
-            s.score += RaiderScore(s, r);
-            shot.active = 0;
-            if (s.kills % kCapsuleKillEvery == 0 && !s.capsuleActive && s.laser < kMaxLaser)
-                StartCapsule(s, left + static_cast<double>(g.Rw) / 2, top);
-            return;
-        }
-    }
+    // Cells never overlap (the pitch is wider than a cell), so at most one
+    // contains the point: the one in whose pitch it falls. The quotient is
+    // exact at a cell's left or top edge and can round up only from the gap
+    // before it, where the exact test below fails as it should.
+    const int c = static_cast<int>(std::floor(dx / static_cast<double>(g.Rw + 10)));
+    const int r = static_cast<int>(std::floor(dy / static_cast<double>(g.Rh + 8)));
+    if (r < 0 || r >= kRaiderRows || c < 0 || c >= kRaiderCols || !s.alive[r][c]) return;
+    const double left = RaiderLeft(s, g, c), top = RaiderTop(s, g, r);
+    if (x < left || x > left + static_cast<double>(g.Rw) || y < top || y > top + static_cast<double>(g.Rh)) return;
+    s.alive[r][c] = 0;
+    s.kills += 1;
+    s.score += RaiderScore(s, r);
+    shot.active = 0;
+    if (s.kills % kCapsuleKillEvery == 0 && !s.capsuleActive && s.laser < kMaxLaser)
+        StartCapsule(s, left + static_cast<double>(g.Rw) / 2, top);
 }
 
 // Moves every shot; returns false when a hit on the dragon ends the step.
 bool StepShots(RunState& s, const Field& g, uint64_t t) {
-    for (Shot& shot : s.shots) {
-        if (!shot.active) continue;
+    // The busy slots as bits, gathered without a branch: the walk below visits
+    // them in slot order without testing the idle ones one by one. No slot
+    // becomes busy during the walk.
+    uint32_t busy = 0;
+    for (int i = 0; i < kShotSlots; ++i) busy |= static_cast<uint32_t>(s.shots[i].active) << i;
+    for (; busy; busy &= busy - 1) {
+        Shot& shot = s.shots[std::countr_zero(busy)];
         shot.y = Store(static_cast<double>(shot.y) + shot.vy);
         if (shot.y < -20 || shot.y > g.offBottom) {
             shot.active = 0;
@@ -438,8 +435,15 @@ bool StepShots(RunState& s, const Field& g, uint64_t t) {
     return true;
 }
 
+// AliveCount(s) != 0, without counting: it is asked every step.
+bool AnyAlive(const RunState& s) {
+    uint64_t any = 0;
+    for (int r = 0; r < kRaiderRows; ++r) any |= RowWord(s, r);
+    return any != 0 || (s.stationHp > 0 && WaveKind(s) != 0);
+}
+
 void CheckWaveClear(RunState& s, uint64_t t) {
-    if (AliveCount(s) != 0 || s.over || s.dying || s.repairing) return;
+    if (AnyAlive(s) || s.over || s.dying || s.repairing) return;
     const int kind = WaveKind(s);
     s.score += static_cast<int64_t>(s.wave) * (kind == 0 ? 200 : 800);
     ClearShots(s);
@@ -555,9 +559,9 @@ void NewRun(RunState& s, uint32_t seed, int32_t cols, int32_t rows) {
 
 // ---- one step ----------------------------------------------------------------
 
-void StepSimulation(RunState& s, uint64_t t) {
-    if (s.over || s.paused) return;
-    const Field& g = FieldOf(s);
+namespace {
+
+void Step(RunState& s, const Field& g, uint64_t t) {
     if (s.dying) return StepDying(s, g, t);
     if (s.repairing) return StepRepair(s, t);
     MoveDragon(s, g);
@@ -578,6 +582,22 @@ void StepSimulation(RunState& s, uint64_t t) {
     CheckWaveClear(s, t);
 }
 
+}  // namespace
+
+void StepSimulation(RunState& s, uint64_t t) {
+    if (s.over || s.paused) return;
+    Step(s, FieldOf(s), t);
+}
+
+uint64_t StepSimulationTo(RunState& s, uint64_t t, uint64_t until) {
+    const Field& g = FieldOf(s);
+    while (t + kStepMs <= until && !s.over) {
+        t += kStepMs;
+        if (!s.paused) Step(s, g, t);
+    }
+    return t;
+}
+
 // ---- player actions ----------------------------------------------------------
 
 void SetMove(RunState& s, int direction, bool held) {
@@ -587,7 +607,7 @@ void SetMove(RunState& s, int direction, bool held) {
 
 bool FirePlayerShot(RunState& s, uint64_t t) {
     if (s.dying || s.repairing || t < s.nextPlayerShotAt) return false;
-    const FieldGeometry g = MeasureField(s);
+    const Field& g = FieldOf(s);
     if (!AddShot(s, s.dragonX, static_cast<double>(g.H - g.band + 10), kPlayerShotVy, true)) return false;
     s.nextPlayerShotAt = t + kPlayerShotCooldownMs;
     return true;
@@ -605,7 +625,7 @@ bool FireLaser(RunState& s, uint64_t t) {
         return true;
     }
     // The beam takes every raider whose cell centre it covers; no capsules.
-    const FieldGeometry g = MeasureField(s);
+    const Field& g = FieldOf(s);
     for (int r = 0; r < kRaiderRows; ++r) {
         for (int c = 0; c < kRaiderCols; ++c) {
             if (!s.alive[r][c]) continue;

@@ -21,6 +21,9 @@ namespace game {
 void NewRun(RunState& s, uint32_t seed, int32_t cols, int32_t rows);
 void StartWave(RunState& s, uint64_t t);
 void StepSimulation(RunState& s, uint64_t t);
+// Steps from time t (the last step taken) while a whole step fits before
+// `until` and the run is not over; returns the time of the last step taken.
+uint64_t StepSimulationTo(RunState& s, uint64_t t, uint64_t until);
 
 // direction -1 is left, +1 is right.
 void SetMove(RunState& s, int direction, bool held);
