@@ -55,8 +55,16 @@ void Fund(Service& service, const nlohmann::json& body, httplib::Response& res) 
     SendJson(res, 200, {{"txid", *txid}, {"address", address->get<std::string>()}, {"sats", sats->get<int64_t>()}});
 }
 
-void Mine(Service& service, httplib::Response& res) {
-    const base::Result<MinedBlock> block = MineBlock(service.store, std::time(nullptr));
+// The block is stamped now, or at "time" (Unix seconds) when the body gives
+// one: tests date an entry weeks back that way.
+void Mine(Service& service, const nlohmann::json& body, httplib::Response& res) {
+    int64_t when = std::time(nullptr);
+    if (const auto time = body.find("time"); time != body.end()) {
+        if (!time->is_number_integer() || time->get<int64_t>() < 0)
+            return SendError(res, 400, "time must be Unix seconds");
+        when = time->get<int64_t>();
+    }
+    const base::Result<MinedBlock> block = MineBlock(service.store, when);
     if (!block) return SendError(res, 500, block.message());
     SendJson(res, 200, {{"height", block->height}, {"hash", block->hash}, {"txids", block->txids}});
 }
@@ -145,7 +153,9 @@ void AddAdminRoutes(httplib::Server& server, Service& service) {
     server.Post("/devnet/fund", [&service](const httplib::Request& req, httplib::Response& res) {
         WithBody(req, res, [&](const nlohmann::json& body) { Fund(service, body, res); });
     });
-    server.Post("/devnet/mine", [&service](const httplib::Request&, httplib::Response& res) { Mine(service, res); });
+    server.Post("/devnet/mine", [&service](const httplib::Request& req, httplib::Response& res) {
+        WithBody(req, res, [&](const nlohmann::json& body) { Mine(service, body, res); });
+    });
     server.Post("/devnet/identity", [&service](const httplib::Request& req, httplib::Response& res) {
         WithBody(req, res, [&](const nlohmann::json& body) { Identity(service, body, res); });
     });

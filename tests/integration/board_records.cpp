@@ -42,6 +42,13 @@ std::vector<CoinRef> SplitCoins(const Devnet& devnet, const TestKey& funder, siz
     return coins;
 }
 
+nlohmann::json SignedBy(const TestKey& writer, nlohmann::json record) {
+    record.erase("sig");
+    record["pubkey"] = writer.publicKey;
+    record["sig"] = wallet::MessageSign(writer.privateKey, relay::CanonicalMessage(record));
+    return record;
+}
+
 nlohmann::json SignedScoreRecord(const TestKey& writer, const std::string& alias, int64_t score, int64_t week,
                                  int64_t ts, const std::string& entry, const std::string& tapeHex) {
     nlohmann::json record = {{"protocol", "Orb-Relay"},
@@ -62,9 +69,7 @@ nlohmann::json SignedScoreRecord(const TestKey& writer, const std::string& alias
                                   return base::Bytes(h.begin(), h.end());
                               }())},
                              {"ts", ts}};
-    record["pubkey"] = writer.publicKey;
-    record["sig"] = wallet::MessageSign(writer.privateKey, relay::CanonicalMessage(record));
-    return record;
+    return SignedBy(writer, std::move(record));
 }
 
 std::optional<std::string> PostEntry(const Devnet& devnet, const TestKey& payer, const CoinRef& coin) {

@@ -20,6 +20,9 @@ bool ClaimAlias(const Devnet& devnet, const TestKey& key, const std::string& ali
 // Mints one coin to `funder` and splits it into `count` coins of `each` sats.
 std::vector<CoinRef> SplitCoins(const Devnet& devnet, const TestKey& funder, size_t count, int64_t each);
 
+// `record` signed by `writer` (its pubkey and sig set afresh).
+nlohmann::json SignedBy(const TestKey& writer, nlohmann::json record);
+
 // A score record of `writer` (whose name is `alias`), signed.
 nlohmann::json SignedScoreRecord(const TestKey& writer, const std::string& alias, int64_t score, int64_t week,
                                  int64_t ts, const std::string& entry, const std::string& tapeHex);
