@@ -81,8 +81,11 @@ base::Result<std::vector<wallet::TxOutput>> Outputs(const std::vector<PayoutWinn
 }  // namespace
 
 WeeklyBoard LoadWeekBoard(int64_t weekStart) {
+    BoardLoadOptions options;
+    options.now = weekStart;
+    options.checkEveryRecord = true;
     WeeklyBoard board;
-    CollectWeeklyScores(board, {.now = weekStart, .checkEveryRecord = true});
+    CollectWeeklyScores(board, options);
     return board;
 }
 

@@ -135,15 +135,19 @@ PayoutCheck CheckWeekPayout(const std::string& weekKey) {
                               Sats(check.fee));
     const std::vector<int64_t> amounts = SplitPot(check.pot - check.fee, check.winners.size());
     std::map<std::string, int64_t> owed;
+    std::map<std::string, std::string> names;  // by address, for the lines
     for (size_t i = 0; i < check.winners.size(); ++i) {
         check.winners[i].amount = amounts[i];
         owed[check.winners[i].payAddr] += amounts[i];
+        names[check.winners[i].payAddr] = check.winners[i].handle;
     }
     CompareWinners(check, differences);
     for (const auto& [address, sats] : owed) {
         const auto it = paid.find(address);
         const int64_t got = it == paid.end() ? 0 : it->second;
-        if (got != sats) differences.push_back(address + " is owed " + Sats(sats) + " and was paid " + Sats(got));
+        if (got != sats)
+            differences.push_back(names[address] + " (" + address + ") is owed " + Sats(sats) + " and was paid " +
+                                  Sats(got));
     }
     for (const auto& [address, sats] : paid)
         if (!owed.count(address)) differences.push_back(address + " is no winner and was paid " + Sats(sats));
