@@ -126,8 +126,8 @@ void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
     if (!picture.lastWeek.empty()) {
         p.setFont(fonts.labels);
         p.setPen(art::kGold);
-        const QString line = QFontMetrics(fonts.labels)
-                                 .elidedText(QString::fromStdString(picture.lastWeek), Qt::ElideRight, W - 56);
+        const QString line =
+            QFontMetrics(fonts.labels).elidedText(QString::fromStdString(picture.lastWeek), Qt::ElideRight, W - 56);
         p.drawText(Box(28, y, W - 28, y + 24), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                    line);
         y += kLastWeekStep;

@@ -101,12 +101,11 @@ std::vector<std::string> NextListingPage(RecordListing& listing) {
 std::vector<std::string> NextHistoryPage(AddressHistory& history) {
     std::vector<std::string> ids;
     // The mempool's transactions are the newest; the confirmed ones follow.
-    const bool answered =
-        !history.unconfirmedDone
-            ? ReadHistory(history.address, "/unconfirmed/history", history.unconfirmedOffset, history.unconfirmedDone,
-                          ids, history.seen)
-            : ReadHistory(history.address, "/confirmed/history", history.confirmedOffset, history.confirmedDone, ids,
-                          history.seen);
+    const bool answered = !history.unconfirmedDone
+                              ? ReadHistory(history.address, "/unconfirmed/history", history.unconfirmedOffset,
+                                            history.unconfirmedDone, ids, history.seen)
+                              : ReadHistory(history.address, "/confirmed/history", history.confirmedOffset,
+                                            history.confirmedDone, ids, history.seen);
     history.failed = history.failed || !answered;
     history.listed += ids.size();
     if (history.listed >= kMaxListedIds) history.unconfirmedDone = history.confirmedDone = true;

@@ -110,7 +110,8 @@ base::Result<PayoutPlan> PlanPayout(const std::string& weekKey, int64_t now, con
 
     const base::Result<std::optional<FoundPayout>> earlier = FindWeekPayout(weekKey, weekEnd);
     if (!earlier.ok()) return earlier.error();
-    if (*earlier) return Refuse(weekKey + " was already paid out by transaction " + (*earlier)->txid + ": nothing paid");
+    if (*earlier)
+        return Refuse(weekKey + " was already paid out by transaction " + (*earlier)->txid + ": nothing paid");
 
     const wallet::UtxoFetch coins = wallet::FetchUtxos(plan.potAddress);
     if (!coins.ok)

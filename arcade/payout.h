@@ -22,8 +22,8 @@ namespace arcade {
 struct PayoutPlan {
     std::string weekKey;
     std::string potAddress;
-    int64_t pot = 0;  // every coin of the pot
-    int64_t fee = 0;  // paid from the pot before the split
+    int64_t pot = 0;                         // every coin of the pot
+    int64_t fee = 0;                         // paid from the pot before the split
     std::vector<PayoutWinner> winners;       // place order, with their amounts
     std::string record;                      // the payout record's compact text
     std::vector<wallet::SpendInput> inputs;  // the pot's coins, not signed yet

@@ -77,11 +77,10 @@ void CompareWinners(const PayoutCheck& check, std::vector<std::string>& differen
         const PayoutWinner& w = check.winners[i];
         const std::string place = "place " + std::to_string(i + 1) + ": ";
         if (base::LowerAscii(s.txid) != base::LowerAscii(w.txid))
-            differences.push_back(place + "the record names " + s.handle + "'s record " + s.txid + ", the board gives " +
-                                  w.handle + "'s record " + w.txid);
+            differences.push_back(place + "the record names " + s.handle + "'s record " + s.txid +
+                                  ", the board gives " + w.handle + "'s record " + w.txid);
         if (s.amount != w.amount)
-            differences.push_back(place + "the record states " + Sats(s.amount) + ", the rule gives " +
-                                  Sats(w.amount));
+            differences.push_back(place + "the record states " + Sats(s.amount) + ", the rule gives " + Sats(w.amount));
     }
 }
 
@@ -89,8 +88,8 @@ void CompareWinners(const PayoutCheck& check, std::vector<std::string>& differen
 
 bool CameBefore(int64_t recordHeight, int64_t recordTime, int64_t payoutHeight, int64_t payoutTime) {
     if (recordHeight > 0 && payoutHeight > 0) return recordHeight <= payoutHeight;
-    if (recordHeight > 0) return true;    // the payout is still in the mempool
-    if (payoutHeight > 0) return false;   // the record is not in a block even now
+    if (recordHeight > 0) return true;   // the payout is still in the mempool
+    if (payoutHeight > 0) return false;  // the record is not in a block even now
     return recordTime <= payoutTime;
 }
 
@@ -115,9 +114,8 @@ PayoutCheck CheckWeekPayout(const std::string& weekKey) {
 
     // The board as the payout could see it.
     WeeklyBoard board = LoadWeekBoard(*weekStart);
-    std::erase_if(board.weekRecords, [&](const CheckedRecord& c) {
-        return !CameBefore(c.height, c.time, payout.height, payout.time);
-    });
+    std::erase_if(board.weekRecords,
+                  [&](const CheckedRecord& c) { return !CameBefore(c.height, c.time, payout.height, payout.time); });
     WinnersPick pick = PickWinners(board.weekRecords);
     if (pick.unsettled)
         differences.push_back("record " + *pick.unsettled + " could not be checked yet and may place: try again");

@@ -26,8 +26,9 @@ constexpr int64_t kBlockTimeSlack = 2 * 3600;
 
 base::Error Unreadable(const std::string& what) {
     return base::Fail(base::ErrorKind::Unavailable,
-                      "cannot read " + what + " from the explorer, so nobody can tell whether the week was paid out. "
-                                              "Try again when the explorer answers.");
+                      "cannot read " + what +
+                          " from the explorer, so nobody can tell whether the week was paid out. "
+                          "Try again when the explorer answers.");
 }
 
 // Whether the transaction's first input spends a coin of the pot: the coin's

@@ -17,9 +17,9 @@ namespace arcade {
 inline constexpr const char* kPayoutRecordType = "arcade_payout";
 
 struct PayoutRecord {
-    std::string week;  // "YYYY-Www"
-    int64_t pot = 0;   // the pot's coins that the payout spent
-    int64_t fee = 0;   // the miner's fee, paid from the pot before the split
+    std::string week;                   // "YYYY-Www"
+    int64_t pot = 0;                    // the pot's coins that the payout spent
+    int64_t fee = 0;                    // the miner's fee, paid from the pot before the split
     std::vector<PayoutWinner> winners;  // handle, txid and amount, in place order
     std::string signer;                 // the actor of a signed record; empty when unsigned
 };

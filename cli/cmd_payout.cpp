@@ -87,15 +87,11 @@ int CmdPayout(int argc, char** argv) {
         identityKey = std::move(*read);
     }
 
-    const base::Result<arcade::PayoutPlan> plan = arcade::PlanPayout(
-        *week, static_cast<int64_t>(std::time(nullptr)), *potKey, identityKey ? &*identityKey : nullptr);
+    const base::Result<arcade::PayoutPlan> plan = arcade::PlanPayout(*week, static_cast<int64_t>(std::time(nullptr)),
+                                                                     *potKey, identityKey ? &*identityKey : nullptr);
     if (!plan.ok()) return Refusal(plan.message());
-    Json out = {{"week", plan->weekKey},
-                {"pot_address", plan->potAddress},
-                {"pot", plan->pot},
-                {"fee", plan->fee},
-                {"signed", identityKey.has_value()},
-                {"winners", WinnersJson(plan->winners)}};
+    Json out = {{"week", plan->weekKey}, {"pot_address", plan->potAddress},   {"pot", plan->pot},
+                {"fee", plan->fee},      {"signed", identityKey.has_value()}, {"winners", WinnersJson(plan->winners)}};
     if (!args->Has("broadcast")) {
         PrintJson(out);
         EndWalletSession();
@@ -104,7 +100,7 @@ int CmdPayout(int argc, char** argv) {
     const wallet::BroadcastResult sent = arcade::SendPayout(*plan, *potKey);
     const bool paid = sent.outcome == wallet::BroadcastOutcome::Sent;
     if (!sent.txid.empty() && sent.outcome != wallet::BroadcastOutcome::Failed) out["txid"] = sent.txid;
-    out["result"] = paid ? "success: " + sent.txid
+    out["result"] = paid                                                ? "success: " + sent.txid
                     : sent.outcome == wallet::BroadcastOutcome::Pending ? PendingLine(sent, *week)
                                                                         : "error: " + sent.detail;
     PrintJson(out);

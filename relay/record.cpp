@@ -54,8 +54,9 @@ namespace {
 
 // Completes the record for `alias`, signs it with `sign` and checks it as a
 // reader would.
-base::Result<void> SignAs(Json& record, const std::string& alias,
-                          const std::function<base::Result<wallet::pairing::IdentitySignature>(const std::string&)>& sign) {
+base::Result<void> SignAs(
+    Json& record, const std::string& alias,
+    const std::function<base::Result<wallet::pairing::IdentitySignature>(const std::string&)>& sign) {
     if (!record.is_object()) record = Json::object();
     if (IsWebType(base::StringMember(record, "type"))) {
         record["handle"] = alias;

@@ -36,9 +36,10 @@ std::string KeyHex(const std::string& text) {
 }  // namespace
 
 base::Result<SecretKey> ReadKeyFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return base::Fail(base::ErrorKind::Unavailable, "cannot read the key file " + path + ": " + std::strerror(errno));
+        return base::Fail(base::ErrorKind::Unavailable,
+                          "cannot read the key file " + path + ": " + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return base::Fail(base::ErrorKind::Invalid, "the key file " + path + " is not a file");
     // The same rule as for wallet files: nobody but the owner reads a key.
     if ((st.st_mode & 077) != 0)

@@ -164,8 +164,8 @@ protected:
 };
 
 // Spends every coin of `payer` into `outputs` and a payout record; the txid.
-std::optional<std::string> PostPayout(const Devnet& devnet, const TestKey& payer,
-                                      std::vector<wallet::TxOutput> outputs, const arcade::PayoutRecord& payout) {
+std::optional<std::string> PostPayout(const Devnet& devnet, const TestKey& payer, std::vector<wallet::TxOutput> outputs,
+                                      const arcade::PayoutRecord& payout) {
     std::vector<CoinRef> coins;
     for (const wallet::Utxo& u : wallet::FetchUtxos(payer.address).utxos) coins.push_back({u.txid, u.vout, u.value});
     const std::string text = arcade::BuildPayoutRecord(payout, 1).dump();
@@ -187,8 +187,8 @@ TEST_F(PayoutOnDevnet, TheClosedWeeksPotGoesToItsVerifiedWinnersByTheRule) {
         Start(devnet);
         // The operator's devnet identity key, which the directory publishes.
         const std::string identityKey = temp->root() + "/operator.key";
-        ASSERT_TRUE(platform::WriteFileAtomically(
-            identityKey, KeyFor("orbweave devnet operator").privateKey.Hex() + "\n", 0600));
+        ASSERT_TRUE(platform::WriteFileAtomically(identityKey,
+                                                  KeyFor("orbweave devnet operator").privateKey.Hex() + "\n", 0600));
         const int64_t now = static_cast<int64_t>(std::time(nullptr));
         const std::string week = arcade::WeekKey(arcade::WeekStart(now));
         std::vector<Player> players;
@@ -308,7 +308,8 @@ TEST_F(PayoutOnDevnet, ACrookedOrForgedPayoutFailsTheCheck) {
         std::vector<int64_t> shares = arcade::SplitPot(pot - fee - skim, 2);
         arcade::PayoutRecord payout{week, pot, fee + skim, {}, {}};
         std::vector<std::string> payTo = {players[0].key.address, players[1].key.address};
-        for (size_t i = 0; i < 2; ++i) payout.winners.push_back({{}, players[i].alias, players[i].record, {}, 0, shares[i]});
+        for (size_t i = 0; i < 2; ++i)
+            payout.winners.push_back({{}, players[i].alias, players[i].record, {}, 0, shares[i]});
         if (c.kind == Kind::UnpaidFirst) {
             payout.winners[0] = {{}, "mallory", unpaid, {}, 0, shares[0]};
             payTo[0] = mallory.address;

@@ -27,7 +27,8 @@ TEST(KeyFile, ReadsOnlyAKeyItsOwnerAloneMayRead) {
         const char* says;
     } cases[] = {
         {"hex and a line end, 0600", hex + "\n", 0600, base::ErrorKind::Failed, ""},
-        {"upper-case hex between blanks, 0400", "  " + std::string("18E14A7B6A307F426A94F8114701E7C8E774E7F9A47E2C2035DB29A206321725") + " \n", 0400,
+        {"upper-case hex between blanks, 0400",
+         "  " + std::string("18E14A7B6A307F426A94F8114701E7C8E774E7F9A47E2C2035DB29A206321725") + " \n", 0400,
          base::ErrorKind::Failed, ""},
         {"a single-key wallet file", R"({"priv": ")" + hex + R"(", "paymail": "pot"})", 0600, base::ErrorKind::Failed,
          ""},
