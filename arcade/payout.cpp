@@ -21,6 +21,9 @@
 namespace arcade {
 namespace {
 
+// Every satoshi there will ever be: a larger pot is an explorer's nonsense.
+constexpr int64_t kMaxSats = 2'100'000'000'000'000;
+
 base::Error Refuse(const std::string& why) { return base::Fail(base::ErrorKind::Refused, why); }
 
 // "Monday 2026-12-14 00:00 UTC"
@@ -118,7 +121,11 @@ base::Result<PayoutPlan> PlanPayout(const std::string& weekKey, int64_t now, con
         return base::Fail(base::ErrorKind::Unavailable,
                           "cannot list the pot's coins (" + coins.error + "): try again when the explorer answers");
     plan.inputs = wallet::InputsOfCoins(coins.utxos, *wallet::DecodeAddress(plan.potAddress));
-    for (const wallet::SpendInput& coin : plan.inputs) plan.pot += coin.value;
+    for (const wallet::SpendInput& coin : plan.inputs) {
+        if (coin.value > kMaxSats - plan.pot)
+            return base::Fail(base::ErrorKind::Invalid, "the explorer lists more coins in the pot than there are");
+        plan.pot += coin.value;
+    }
     if (plan.inputs.empty()) return Refuse("the pot " + plan.potAddress + " holds no coins: nothing to pay");
 
     const WeeklyBoard board = LoadWeekBoard(*weekStart);

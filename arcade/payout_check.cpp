@@ -22,6 +22,9 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Every satoshi there will ever be: larger sums are an explorer's nonsense.
+constexpr int64_t kMaxSats = 2'100'000'000'000'000;
+
 std::string Sats(int64_t sats) { return std::to_string(sats) + " sats"; }
 
 // The coins the payout spent: their total, or a difference for an input
@@ -40,6 +43,8 @@ int64_t SpentTotal(const Json& tx, const base::Hash160& pot, std::vector<std::st
             differences.push_back("input " + std::to_string(i) + ": its coin cannot be read from the explorer");
         else if (*values[i] <= 0)
             differences.push_back("input " + std::to_string(i) + " spends a coin that is not the pot's");
+        else if (*values[i] > kMaxSats - total)
+            differences.push_back("input " + std::to_string(i) + " spends more satoshis than there are");
         else
             total += *values[i];
     }
@@ -55,6 +60,10 @@ std::map<std::string, int64_t> PaidByAddress(const Json& tx, int64_t& outputsTot
     for (size_t i = 0; outputs && i < outputs->size(); ++i) {
         const Json& output = (*outputs)[i];
         const int64_t sats = OutputSats(output);
+        if (sats > kMaxSats - outputsTotal) {
+            differences.push_back("output " + std::to_string(i) + " pays more satoshis than there are");
+            continue;
+        }
         outputsTotal += sats;
         const auto script = output.find("scriptPubKey");
         const std::string hex = script == output.end() ? std::string() : base::StringMember(*script, "hex");
