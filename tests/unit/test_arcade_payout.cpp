@@ -43,7 +43,7 @@ TEST(PayoutRule, WinnersAreTheBestCountedRunOfEachOfTheTopThreeIdentities) {
         const char* what;
         std::vector<CheckedRecord> records;  // in the order the board checked them
         V winners;
-        std::optional<std::string> unsettled;
+        std::optional<std::string> unsettled = std::nullopt;
     } cases[] = {
         {"the three best, in order",
          {Rec("a", "ka", 900, 1), Rec("b", "kb", 800, 1), Rec("c", "kc", 700, 1), Rec("d", "kd", 600, 1)},
@@ -108,7 +108,9 @@ TEST(PayoutRule, ThePotIsSplitByPlaceAndTheRemainderGoesToFirst) {
     for (const auto& c : cases) {
         const std::vector<int64_t> amounts = SplitPot(c.sats, c.winners);
         EXPECT_EQ(amounts, c.amounts) << c.sats << " among " << c.winners;
-        if (c.winners > 0) EXPECT_EQ(std::accumulate(amounts.begin(), amounts.end(), int64_t{0}), c.sats);
+        if (c.winners > 0) {
+            EXPECT_EQ(std::accumulate(amounts.begin(), amounts.end(), int64_t{0}), c.sats);
+        }
     }
     EXPECT_EQ(PrizeShares(4), std::vector<int64_t>{});
 }
