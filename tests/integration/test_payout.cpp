@@ -2,8 +2,9 @@
 // paid, played and recorded in one week, an unpaid record claiming more above
 // them, and the payout made a week later (the program's clock moved on with
 // faketime): the plan pays the paid players in board order by the rule, the
-// broadcast raises their balances by their shares, verify-payout agrees, and
-// a second payout of the week is refused. The pot's key is the one the devnet
+// broadcast raises their balances by their shares, the game finds it as last
+// week's payout, verify-payout agrees, and a second payout of the week is
+// refused; crooked payouts fail the check. The pot's key is the one the devnet
 // writes into its state folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "arcade/payout_history.h"
 #include "arcade/payout_record.h"
 #include "arcade/payout_rule.h"
 #include "arcade/week.h"
@@ -242,6 +244,14 @@ TEST_F(PayoutOnDevnet, TheClosedWeeksPotGoesToItsVerifiedWinnersByTheRule) {
         EXPECT_EQ(sent.json().value("result", ""), "success: " + txid);
         for (size_t i = 0; i < c.players; ++i)
             EXPECT_EQ(Balance(players[i].key.address), before[i] + shares[i]) << players[i].alias;
+        // What the game's board worker finds for the Weekly top scores window a week on.
+        const std::optional<arcade::PayoutRecord> shown = arcade::LastWeekPayout(now + arcade::kWeekLength);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->winners.size(), c.players);
+        for (size_t i = 0; i < c.players; ++i) {
+            EXPECT_EQ(shown->winners[i].handle, players[i].alias);
+            EXPECT_EQ(shown->winners[i].amount, shares[i]);
+        }
         if (c.minedBeforeCheck) {
             ASSERT_EQ(devnet.Post("/devnet/mine", std::string("{}")).status, 200);
         }
