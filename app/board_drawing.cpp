@@ -17,6 +17,7 @@ constexpr int kAvatarSize = 38;
 constexpr const char* kBestHeading = "Highest Score Ever";
 constexpr const char* kPotNote = "Pot accumulates until Saturday noon, UK time.";
 constexpr const char* kWeekHeading = "Top scores for this week.";
+constexpr int kLastWeekStep = 26;  // last week's payout line, above the pot note
 
 // The text box from (left, top) to (right, bottom), both edges inside.
 QRect Box(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
@@ -97,8 +98,8 @@ int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const arcade::
     return y + kRowStep;
 }
 
-int WeeklyBoardHeight(const arcade::WeeklyBoard& board) {
-    const int rowsTop = (ShowsBest(board) ? 46 + kRowHeight + 24 : 16) + 80;
+int WeeklyBoardHeight(const arcade::WeeklyBoard& board, bool lastWeekLine) {
+    const int rowsTop = (ShowsBest(board) ? 46 + kRowHeight + 24 : 16) + (lastWeekLine ? kLastWeekStep : 0) + 80;
     const int rows = board.entries.empty() ? 40 : static_cast<int>(board.entries.size()) * kRowStep;
     return rowsTop + rows + 16;
 }
@@ -122,6 +123,15 @@ void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
         y = rowEnd + 24;
     }
 
+    if (!picture.lastWeek.empty()) {
+        p.setFont(fonts.labels);
+        p.setPen(art::kGold);
+        const QString line =
+            QFontMetrics(fonts.labels).elidedText(QString::fromStdString(picture.lastWeek), Qt::ElideRight, W - 56);
+        p.drawText(Box(28, y, W - 28, y + 24), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                   line);
+        y += kLastWeekStep;
+    }
     p.setFont(fonts.labels);
     p.setPen(art::kMuted);
     p.drawText(Box(28, y, W - 28, y + 24), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,

@@ -19,7 +19,8 @@ struct BoardPicture {
     const std::map<std::string, QImage>* avatars = nullptr;  // decoded, by display name
     std::string ownName;  // the bound wallet's paymail alias; its rows are picked out
     const game::UiFonts* fonts = nullptr;
-    int width = 0;  // client width
+    int width = 0;         // client width
+    std::string lastWeek;  // last week's payout line; empty: none
 };
 
 // The name a board row shows: its handle, else its paymail's alias, else its pay address.
@@ -27,9 +28,10 @@ std::string DisplayName(const arcade::BoardEntry& entry);
 
 void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture);
 
-// The height the board's picture takes: the best ever, the headings and
-// every row of the week, with a margin below.
-int WeeklyBoardHeight(const arcade::WeeklyBoard& board);
+// The height the board's picture takes: the best ever, last week's payout
+// line when there is one, the headings and every row of the week, with a
+// margin below.
+int WeeklyBoardHeight(const arcade::WeeklyBoard& board, bool lastWeekLine = false);
 
 // One row from `y` (50 high); returns the y of the next one.
 int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const arcade::BoardEntry& row, const QString& label,

@@ -42,6 +42,20 @@ std::string PotLineText(int64_t potSats, const std::string& potError) {
     return text::kPotNone;
 }
 
+std::string LastWeekText(const std::vector<arcade::PayoutWinner>& winners) {
+    if (winners.empty()) return {};
+    std::string line = text::kLastWeekPrefix;
+    for (size_t i = 0; i < winners.size(); ++i) {
+        if (i > 0) line += text::kLastWeekSeparator;
+        // Whole satoshis with a comma every three digits.
+        std::string digits = std::to_string(winners[i].amount);
+        for (int at = static_cast<int>(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3)
+            digits.insert(static_cast<size_t>(at), ",");
+        line += winners[i].handle + " " + digits;
+    }
+    return line + text::kLastWeekSuffix;
+}
+
 game::Rgb BlendColour(game::Rgb a, game::Rgb b, int t) {
     auto mix = [t](int x, int y) { return static_cast<uint8_t>(std::clamp((x * (255 - t) + y * t) / 255, 0, 255)); };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "arcade/payout_rule.h"
 #include "game/tables.h"
 
 namespace app {
@@ -29,6 +31,10 @@ std::string BalanceLineText(const WalletView& wallet);
 std::string BalanceAnswerText(bool ok, int64_t satoshis);
 // The pot line for the last lookup (-1: none or failed).
 std::string PotLineText(int64_t potSats, const std::string& potError);
+
+// Last week's payout for the Weekly top scores window: "Last week: alice
+// 9,000 · bob 5,400 · carol 3,600 sats"; empty text without winners.
+std::string LastWeekText(const std::vector<arcade::PayoutWinner>& winners);
 
 // Per channel (a * (255 - t) + b * t) / 255, clamped to 0..255.
 game::Rgb BlendColour(game::Rgb a, game::Rgb b, int t);

@@ -28,6 +28,9 @@ inline constexpr const char* kPotPrefix = "Current weekly pot:  ";
 inline constexpr const char* kPotMiss = "Current weekly pot:  (lookup miss)";
 inline constexpr const char* kPotNone = "Current weekly pot:  -";
 inline constexpr const char* kBsvSuffix = " BSV";
+inline constexpr const char* kLastWeekPrefix = "Last week: ";
+inline constexpr const char* kLastWeekSeparator = " \u00b7 ";
+inline constexpr const char* kLastWeekSuffix = " sats";
 
 inline constexpr const char* kStatusStart = "Connect Satchel, then Play.";
 inline constexpr const char* kStatusPaused = "Paused.";

@@ -7,6 +7,7 @@
 #include "arcade/avatars.h"
 #include "arcade/identity_check.h"
 #include "arcade/payments.h"
+#include "arcade/payout_history.h"
 #include "arcade/update_check.h"
 #include "config/config.h"
 #include "platform/sinks.h"
@@ -112,6 +113,8 @@ ShellServices ProgramServices() {
         load.board = arcade::BuildWeeklyBoard(withPlayer, options);
         // Loads never overlap, so the bytes taken here are this load's.
         load.avatars = arcade::AvatarBytes();
+        if (const std::optional<arcade::PayoutRecord> paid = arcade::LastWeekPayout(options.now))
+            load.lastWeek = paid->winners;
         return load;
     };
     return s;

@@ -14,6 +14,7 @@
 #include "app/ui_state.h"
 #include "arcade/board.h"
 #include "arcade/paid_entries.h"
+#include "arcade/payout_rule.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
 #include "base/result.h"
@@ -36,6 +37,7 @@ struct PotAnswer {
 struct BoardLoad {
     arcade::WeeklyBoard board;
     std::map<std::string, std::string> avatars;
+    std::vector<arcade::PayoutWinner> lastWeek;  // last week's payout, when one is on the chain
 };
 
 // Every service may wait on the network or on the wallet mutex (which a

@@ -6,6 +6,7 @@
 
 #include "app/board_drawing.h"
 #include "app/main_window.h"
+#include "app/panel_text.h"
 #include "app/secondary_window.h"
 #include "app/texts.h"
 #include "app/window_art.h"
@@ -101,6 +102,7 @@ void OnBoardDone(MainWindow& w, BoardLoad load) {
     view.board = std::move(load.board);
     if (!view.board.entries.empty()) view.board.message.clear();
     view.avatars = DecodeAvatars(load.avatars);
+    view.lastWeek = std::move(load.lastWeek);
     ShowWeeklyBoard(w);
     w.SetStatus(view.board.message.empty() ? text::kStatusBoardLoaded : view.board.message);
     if (view.loadAgain) {
@@ -117,12 +119,14 @@ void ShowWeeklyBoard(MainWindow& w) {
     const bool recorded = run.phase == game::RunPhase::Recorded && !run.recordTxid.empty();
     SecondaryWindow::Shape shape;
     shape.client = SecondaryWindow::ClientFor(w, kWeeklySize);
-    shape.contentHeight = WeeklyBoardHeight(w.Board().board);
+    const std::string lastWeek = LastWeekText(w.Board().lastWeek);
+    shape.contentHeight = WeeklyBoardHeight(w.Board().board, !lastWeek.empty());
     shape.footerHeight = recorded ? kFooterWithRecord : kFooter;
     BoardPicture picture;
     picture.board = &w.Board().board;
     picture.avatars = &w.Board().avatars;
     picture.ownName = OwnAlias(w);
+    picture.lastWeek = lastWeek;
     picture.fonts = ctx.fonts;
     picture.width = shape.client.width();
     auto* window = new SecondaryWindow(w, "OrbweaveWyrmstrikeWeek", "Weekly top scores", shape,

@@ -19,7 +19,8 @@ struct BoardView {
     bool loading = false;    // a board worker runs
     bool loadAgain = false;  // asked for again while one ran
     arcade::WeeklyBoard board;
-    std::map<std::string, QImage> avatars;  // by display name
+    std::map<std::string, QImage> avatars;       // by display name
+    std::vector<arcade::PayoutWinner> lastWeek;  // last week's payout; empty when none was found
 };
 
 // Starts a load, or notes that another is wanted when one runs.

@@ -316,7 +316,7 @@ bool CollectWeeklyScores(WeeklyBoard& board, const BoardLoadOptions& options) {
     for (const Candidate& c : candidates) {
         if (!c.thisWeek) continue;
         const CachedTx& tx = loaded.txs[c.at];
-        board.weekRecords.push_back({c.record, c.checked, c.verdict, tx.tape.replayed});
+        board.weekRecords.push_back({c.record, c.checked, c.verdict, tx.tape.replayed, tx.look.height, tx.look.time});
         // A record that could not be checked yet has not failed.
         if (c.checked && c.verdict != Verdict::Counted && c.verdict != Verdict::NotChecked) ++board.notVerified;
         if (c.verdict == Verdict::Counted) board.entries.push_back(ToEntry(c.record));

@@ -43,6 +43,8 @@ struct CheckedRecord {
     bool checked = false;  // false: the board filled up before this record was reached
     Verdict verdict = Verdict::NotChecked;
     int64_t replayed = 0;  // what the tape replays to, once it has been replayed
+    int64_t height = 0;    // the record's block; 0 while in the mempool
+    int64_t time = 0;      // the block's time, else when it was seen; 0 unknown
 };
 
 struct WeeklyBoard {

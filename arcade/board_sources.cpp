@@ -28,22 +28,22 @@ std::string OraclePage(size_t offset) {
                                "/txids?limit=" + std::to_string(kOraclePageIds) + "&offset=" + std::to_string(offset));
 }
 
-std::string ExplorerList(const char* list, size_t offset) {
-    const config::Config& config = config::GetConfig();
-    std::string url = config.explorerBase + "/address/" + config.oracleAddress + list;
+std::string ExplorerList(const std::string& address, const char* list, size_t offset) {
+    std::string url = config::GetConfig().explorerBase + "/address/" + address + list;
     if (offset != kNoPaging) url += "?limit=" + std::to_string(kExplorerPageIds) + "&offset=" + std::to_string(offset);
     return url;
 }
 
 // One paged explorer history: appends its ids, moves its offset on and
-// notes when it has no more.
-void ReadHistory(const char* list, size_t& offset, bool& done, std::vector<std::string>& ids,
-                 std::set<std::string>& seen) {
-    if (done) return;
-    const std::optional<Json> reply = net::FetchJson(ExplorerList(list, offset), net::kListReplyLimit);
+// notes when it has no more. False when the list did not answer.
+bool ReadHistory(const std::string& address, const char* list, size_t& offset, bool& done,
+                 std::vector<std::string>& ids, std::set<std::string>& seen) {
+    if (done) return true;
+    const std::optional<Json> reply = net::FetchJson(ExplorerList(address, list, offset), net::kListReplyLimit);
     const size_t count = reply ? AppendTxids(*reply, ids, seen) : 0;
     offset += count;
     done = count < kExplorerPageIds;
+    return reply.has_value();
 }
 
 }  // namespace
@@ -82,17 +82,33 @@ std::vector<std::string> NextListingPage(RecordListing& listing) {
         }
     }
     if (listing.source == RecordListing::Source::Explorer) {
+        const std::string& oracle = config::GetConfig().oracleAddress;
         const bool first = listing.unconfirmedOffset == 0 && listing.confirmedOffset == 0;
-        ReadHistory("/unconfirmed/history", listing.unconfirmedOffset, listing.unconfirmedDone, ids, listing.seen);
+        ReadHistory(oracle, "/unconfirmed/history", listing.unconfirmedOffset, listing.unconfirmedDone, ids,
+                    listing.seen);
         if (first) {
-            if (const std::optional<Json> reply = net::FetchJson(ExplorerList("/unspent", kNoPaging)))
+            if (const std::optional<Json> reply = net::FetchJson(ExplorerList(oracle, "/unspent", kNoPaging)))
                 AppendTxids(*reply, ids, listing.seen);
         }
-        ReadHistory("/confirmed/history", listing.confirmedOffset, listing.confirmedDone, ids, listing.seen);
+        ReadHistory(oracle, "/confirmed/history", listing.confirmedOffset, listing.confirmedDone, ids, listing.seen);
         listing.done = listing.unconfirmedDone && listing.confirmedDone;
     }
     listing.listed += ids.size();
     if (listing.listed >= kMaxListedIds) listing.done = true;
+    return ids;
+}
+
+std::vector<std::string> NextHistoryPage(AddressHistory& history) {
+    std::vector<std::string> ids;
+    // The mempool's transactions are the newest; the confirmed ones follow.
+    const bool answered = !history.unconfirmedDone
+                              ? ReadHistory(history.address, "/unconfirmed/history", history.unconfirmedOffset,
+                                            history.unconfirmedDone, ids, history.seen)
+                              : ReadHistory(history.address, "/confirmed/history", history.confirmedOffset,
+                                            history.confirmedDone, ids, history.seen);
+    history.failed = history.failed || !answered;
+    history.listed += ids.size();
+    if (history.listed >= kMaxListedIds) history.unconfirmedDone = history.confirmedDone = true;
     return ids;
 }
 
@@ -144,7 +160,9 @@ int64_t TimeOf(const Json& tx) {
     return seen && *seen > 0 ? *seen : 0;
 }
 
-std::optional<Json> FindScoreRecord(const Json& transaction) {
+std::optional<Json> FindScoreRecord(const Json& transaction) { return FindRecordOfType(transaction, "arcade_score"); }
+
+std::optional<Json> FindRecordOfType(const Json& transaction, const std::string& type) {
     const Json* outputs = transaction.is_object() ? base::ArrayMember(transaction, "vout") : nullptr;
     if (!outputs) return std::nullopt;
     for (const Json& output : *outputs) {
@@ -154,7 +172,7 @@ std::optional<Json> FindScoreRecord(const Json& transaction) {
         const std::optional<std::string> data = relay::ExtractDataPush(base::StringMember(*script, "hex"));
         if (!data) continue;
         Json record = Json::parse(*data, nullptr, /*allow_exceptions=*/false);
-        if (record.is_object() && base::StringMember(record, "type") == "arcade_score") return record;
+        if (record.is_object() && base::StringMember(record, "type") == type) return record;
     }
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 // Where the weekly board's records come from: the ids of the transactions
 // that paid the oracle address (the platform's oracle, else the explorer's
 // lists), page by page, each transaction's decoded form, and the score record
-// inside it.
+// inside it. Any address's history is walked the same way.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -35,6 +35,23 @@ struct RecordListing {
 // and confirmed history of the oracle address. Sets `done` when a source
 // answered a short page or did not answer.
 std::vector<std::string> NextListingPage(RecordListing& listing);
+
+// A walk through one address's transactions on the explorer, newest first:
+// its unconfirmed history, then its confirmed history, a page at a time.
+struct AddressHistory {
+    std::string address;
+    size_t unconfirmedOffset = 0, confirmedOffset = 0;
+    bool unconfirmedDone = false, confirmedDone = false;
+    std::set<std::string> seen;
+    size_t listed = 0;
+    bool failed = false;  // a list did not answer: the walk ended early
+
+    bool done() const { return unconfirmedDone && confirmedDone; }
+};
+
+// The next page of ids not handed out before; a list that does not answer
+// counts as ended.
+std::vector<std::string> NextHistoryPage(AddressHistory& history);
 
 // Appends the ids of one list reply: an array, or the "txids" (else
 // "result") array of an object; elements are id strings or objects with
@@ -70,5 +87,7 @@ int64_t TimeOf(const nlohmann::json& tx);
 // The record of the first data output whose data is a JSON object of type
 // "arcade_score".
 std::optional<nlohmann::json> FindScoreRecord(const nlohmann::json& transaction);
+// The same for records of `type`.
+std::optional<nlohmann::json> FindRecordOfType(const nlohmann::json& transaction, const std::string& type);
 
 }  // namespace arcade

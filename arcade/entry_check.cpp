@@ -16,8 +16,8 @@ using Json = nlohmann::json;
 
 constexpr double kSatsPerCoin = 1e8;
 
-// An output's amount: satoshis when the service gives them, else its coin
-// value rounded to the satoshi.
+}  // namespace
+
 int64_t OutputSats(const Json& output) {
     if (const std::optional<int64_t> sats = base::IntegerMember(output, "valueSat")) return *sats;
     if (const std::optional<int64_t> sats = base::IntegerMember(output, "satoshis")) return *sats;
@@ -26,8 +26,6 @@ int64_t OutputSats(const Json& output) {
     const double sats = value->get<double>() * kSatsPerCoin;
     return std::isfinite(sats) && sats > 0 && sats < 9.2e18 ? std::llround(sats) : 0;
 }
-
-}  // namespace
 
 int64_t PaidTo(const Json& tx, const std::string& address) {
     const std::optional<base::Hash160> owner = wallet::DecodeAddress(address);

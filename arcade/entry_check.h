@@ -23,6 +23,10 @@ struct EntryFacts {
     int64_t time = 0;    // the block's time; 0 while in the mempool
 };
 
+// A decoded output's amount: satoshis when the service gives them, else its
+// coin value rounded to the satoshi.
+int64_t OutputSats(const nlohmann::json& output);
+
 // Satoshis that the decoded transaction's outputs pay to `address`.
 int64_t PaidTo(const nlohmann::json& tx, const std::string& address);
 

@@ -23,4 +23,21 @@ std::string WeekKey(int64_t weekStart) {
     return text;
 }
 
+std::optional<int64_t> ParseWeekKey(std::string_view key) {
+    if (key.size() != 8 || key[4] != '-' || key[5] != 'W') return std::nullopt;
+    int year = 0, week = 0;
+    for (const size_t i : {0, 1, 2, 3, 6, 7}) {
+        if (key[i] < '0' || key[i] > '9') return std::nullopt;
+        (i < 4 ? year : week) = (i < 4 ? year : week) * 10 + (key[i] - '0');
+    }
+    if (year < 1970 || week < 1 || week > 53) return std::nullopt;
+    // Week 1 is the week that holds 4 January.
+    std::tm jan4{};
+    jan4.tm_year = year - 1900;
+    jan4.tm_mday = 4;
+    const int64_t start = WeekStart(static_cast<int64_t>(timegm(&jan4))) + (week - 1) * 7 * kDay;
+    if (start < 0 || WeekKey(start) != key) return std::nullopt;  // a 53rd week the year does not have
+    return start;
+}
+
 }  // namespace arcade

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace arcade {
 
@@ -13,5 +15,11 @@ int64_t WeekStart(int64_t t);
 // "YYYY-Www": the ISO 8601 week-numbering year and week of the week that
 // starts at weekStart (its year is the year of that week's Thursday).
 std::string WeekKey(int64_t weekStart);
+
+// The week start of a "YYYY-Www" key; nothing for any other text, a week the
+// year does not have, or a week before 1970.
+std::optional<int64_t> ParseWeekKey(std::string_view key);
+
+inline constexpr int64_t kWeekLength = 7 * 86400;
 
 }  // namespace arcade

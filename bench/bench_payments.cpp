@@ -91,7 +91,7 @@ void BM_GatherAndBuild200Addresses2000Coins(benchmark::State& state) {
     const base::Hash160 change = *wallet::DecodeAddress(wallet.receiveAddress);
     const std::vector<wallet::TxOutput> entry = {
         {2000, wallet::P2pkhLockingScript(*wallet::DecodeAddress("12WU81CyJNFqo3ubopWL2w9qVn6z9UzZur"))},
-        {3000, wallet::P2pkhLockingScript(*wallet::DecodeAddress("1DttAbFmE1m1MRaF59apEsZvPe9KGLAX4"))}};
+        {3000, wallet::P2pkhLockingScript(*wallet::DecodeAddress("1PMycacnJaSqwwJqjawXBErnLsZ7RkXUAs"))}};
 
     size_t offered = 0, chosen = 0;
     for (auto _ : state) {

@@ -6,8 +6,9 @@
 
 namespace cli {
 
-std::optional<Args> ParseCommand(int argc, char** argv, const std::set<std::string>& known, size_t positional) {
-    base::Result<Args> args = platform::ParseCommandLine(argc, argv, known, {});
+std::optional<Args> ParseCommand(int argc, char** argv, const std::set<std::string>& known, size_t positional,
+                                 const std::set<std::string>& switches) {
+    base::Result<Args> args = platform::ParseCommandLine(argc, argv, known, switches);
     if (!args) {
         UsageError(args.message());
         return std::nullopt;

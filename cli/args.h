@@ -16,9 +16,11 @@ using Args = platform::CommandLine;
 inline constexpr const char* kProgram = "wyrmstrike-cli";
 inline constexpr int kUsageExit = platform::kUsageExit;
 
-// The words after a subcommand, options in `known` and `positional` plain
-// words: a bad word is reported on stderr (UsageError) and nothing is returned.
-std::optional<Args> ParseCommand(int argc, char** argv, const std::set<std::string>& known, size_t positional = 0);
+// The words after a subcommand, options in `known` (with a value), switches
+// in `switches` and `positional` plain words: a bad word is reported on stderr
+// (UsageError) and nothing is returned.
+std::optional<Args> ParseCommand(int argc, char** argv, const std::set<std::string>& known, size_t positional = 0,
+                                 const std::set<std::string>& switches = {});
 
 // A tape given on the command line: its hex, or with "@PATH" the hex in that
 // file (a long run's tape is longer than one command-line word may be).

@@ -11,5 +11,6 @@ platform::SubcommandRun CmdDerive;                                              
 platform::SubcommandRun CmdConnect, CmdUnbind;                                        // cmd_pairing.cpp
 platform::SubcommandRun CmdEnter, CmdStatus;                                          // cmd_pay.cpp
 platform::SubcommandRun CmdRecord, CmdBoard, CmdReport, CmdVerifyBoard, CmdStoreKey;  // cmd_records.cpp
+platform::SubcommandRun CmdPayout, CmdVerifyPayout;                                   // cmd_payout.cpp
 
 }  // namespace cli

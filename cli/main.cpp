@@ -11,7 +11,7 @@ constexpr platform::Subcommand kCommands[] = {
     {"derive", cli::CmdDerive},      {"connect", cli::CmdConnect},   {"unbind", cli::CmdUnbind},
     {"enter", cli::CmdEnter},        {"status", cli::CmdStatus},     {"record", cli::CmdRecord},
     {"board", cli::CmdBoard},        {"report", cli::CmdReport},     {"verify-board", cli::CmdVerifyBoard},
-    {"store-key", cli::CmdStoreKey},
+    {"store-key", cli::CmdStoreKey}, {"payout", cli::CmdPayout},     {"verify-payout", cli::CmdVerifyPayout},
 };
 
 constexpr const char* kUsage =
@@ -48,7 +48,15 @@ constexpr const char* kUsage =
     "      whether each replayed score equals the recorded one (exit 1 when one does not)\n"
     "  store-key --handle NAME --pubkey HEX\n"
     "      put a handle's encryption public key into the key directory (reports to the\n"
-    "      operator need the operator's)\n";
+    "      operator need the operator's)\n"
+    "  payout --week YYYY-Www --pot-key FILE [--identity-key FILE] [--broadcast]\n"
+    "      once the week has ended, split the pot among the week's three best verified players\n"
+    "      (50 / 30 / 20; 60 / 40 for two; all for one) less the fee and print the plan as JSON;\n"
+    "      with --broadcast pay it from the pot's key, the payout record signed with the\n"
+    "      operator's identity key when given\n"
+    "  verify-payout --week YYYY-Www\n"
+    "      find the week's payout on the pot's history and check it against the week's board\n"
+    "      and the rule (exit 1 on any difference)\n";
 
 }  // namespace
 

@@ -26,7 +26,9 @@ int DevnetPort() {
 
 // Devnet: every service is orbweave-devnet on one local HTTPS port. The
 // receiving addresses belong to fixed devnet keys (SHA-256 of
-// "orbweave devnet <role>"), so nothing on the devnet pays a real address.
+// "orbweave devnet <role>"), so nothing on the devnet pays a real address;
+// the pot's is a published example key (devnet/pot_key.h) that the devnet
+// hands its operator, so that a devnet week can be paid out.
 Config Devnet() {
     Config c;
     c.profile = "devnet";
@@ -42,7 +44,7 @@ Config Devnet() {
     c.downloadPage = "https://www." + c.platformHost + ":" + std::to_string(c.platformPort) + "/download/wyrmstrike";
     c.makerSite = "https://www." + c.platformHost + ":" + std::to_string(c.platformPort) + "/";
     c.houseAddress = "12WU81CyJNFqo3ubopWL2w9qVn6z9UzZur";
-    c.potAddress = "1DttAbFmE1m1MRaF59apEsZvPe9KGLAX4";
+    c.potAddress = "1PMycacnJaSqwwJqjawXBErnLsZ7RkXUAs";
     c.oracleAddress = "1KW29uRA9ZYKP7VWVk65MV4q868t6Ypif9";
     c.reportFeeAddress = "1G4WFMTcfA57ygMkpcujPzZXACpAS2D6oX";
     c.reportOracleAddress = "1MVVFPuMaJbeQFLwCwxsVdrjCgBRq2e1T2";

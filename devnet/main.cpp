@@ -15,6 +15,7 @@
 #include "devnet/listen.h"
 #include "devnet/miner.h"
 #include "devnet/options.h"
+#include "devnet/pot_key.h"
 #include "devnet/server.h"
 #include "platform/data_folder.h"
 
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
                                             "www." + config.platformHost};
     if (const base::Result<void> certificates = devnet::EnsureCertificates(state, names); !certificates) {
         return Fail(certificates.message());
+    }
+    if (const base::Result<std::string> potKey = devnet::EnsurePotKeyFile(state); !potKey) {
+        return Fail(potKey.message());
     }
     base::Result<std::unique_ptr<devnet::Store>> opened = devnet::OpenStore(state + "/devnet.sqlite");
     if (!opened) return Fail(opened.message());

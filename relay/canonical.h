@@ -15,8 +15,9 @@ inline constexpr const char* kArtProtocol = "QX-Art";
 bool IsWebType(const std::string& type);
 
 // "QX1|" type "|" channel "|" handle "|" actor "|" ts "|" body, where the body
-// depends on the type: the score's fields for "arcade_score", the lower-cased
-// "enc_pub" for every other type. Web types:
+// depends on the type: the score's fields for "arcade_score", the week and
+// its winners for "arcade_payout", the lower-cased "enc_pub" for every other
+// type. Web types:
 // "QX1|" type "|" handle "|" origin "|" path "|" message "|" nonce.
 std::string CanonicalMessage(const Json& record);
 

@@ -1,6 +1,7 @@
 #include "relay/record.h"
 
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 #include "base/bytes.h"
@@ -49,9 +50,13 @@ std::string CurrentAlias() {
     return wallet::pairing::NormalizeAlias(wallet.paymail);
 }
 
-base::Result<void> SignRecord(Json& record) {
-    const std::string alias = CurrentAlias();
-    if (alias.empty()) return base::Fail(base::ErrorKind::Refused, "Connect Satchel");
+namespace {
+
+// Completes the record for `alias`, signs it with `sign` and checks it as a
+// reader would.
+base::Result<void> SignAs(
+    Json& record, const std::string& alias,
+    const std::function<base::Result<wallet::pairing::IdentitySignature>(const std::string&)>& sign) {
     if (!record.is_object()) record = Json::object();
     if (IsWebType(base::StringMember(record, "type"))) {
         record["handle"] = alias;
@@ -63,8 +68,7 @@ base::Result<void> SignRecord(Json& record) {
         if (ts == record.end() || !ts->is_number()) record["ts"] = static_cast<int64_t>(std::time(nullptr));
     }
 
-    const base::Result<wallet::pairing::IdentitySignature> signature =
-        wallet::pairing::IdentitySign(CanonicalMessage(record));
+    const base::Result<wallet::pairing::IdentitySignature> signature = sign(CanonicalMessage(record));
     if (!signature.ok()) return signature.error();
     record["pubkey"] = signature->publicKeyHex;
     record["sig"] = signature->signatureBase64;
@@ -72,6 +76,20 @@ base::Result<void> SignRecord(Json& record) {
         return base::Fail(base::ErrorKind::Refused,
                           "identity signature did not verify against " + config::GetConfig().platformHost + " PKI");
     return {};
+}
+
+}  // namespace
+
+base::Result<void> SignRecord(Json& record) {
+    const std::string alias = CurrentAlias();
+    if (alias.empty()) return base::Fail(base::ErrorKind::Refused, "Connect Satchel");
+    return SignAs(record, alias, wallet::pairing::IdentitySign);
+}
+
+base::Result<void> SignRecordWithKey(Json& record, const std::string& alias, const wallet::SecretKey& identityKey) {
+    return SignAs(record, alias, [&identityKey](const std::string& message) {
+        return wallet::pairing::SignWithIdentityKey(identityKey, message);
+    });
 }
 
 bool CheckRecordSignature(const Json& record) {

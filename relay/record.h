@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "relay/fields.h"
+#include "wallet/secret_key.h"
 
 namespace relay {
 
@@ -20,6 +21,9 @@ std::string CurrentAlias();
 // identity key and checks the result as a reader would. Fails with "Connect
 // Satchel", the identity signer's text, or the directory mismatch.
 base::Result<void> SignRecord(Json& record);
+// The same for a writer who is not the connected wallet: `alias` signing with
+// its identity key given outright (the operator's, read from its key file).
+base::Result<void> SignRecordWithKey(Json& record, const std::string& alias, const wallet::SecretKey& identityKey);
 
 // A record read from the chain: both checks below.
 bool VerifyRecord(const Json& record);

@@ -17,6 +17,8 @@ packages=(
   xvfb xauth xdotool x11-utils openbox
   # make play and the end-to-end test talk to the devnet and read its JSON
   curl jq
+  # the payout tests play in one week and pay in the next
+  faketime
 )
 
 missing=()

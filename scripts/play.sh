@@ -3,7 +3,8 @@
 # orbweave-devnet unless it already runs, makes sure Satchel holds a player
 # wallet (created, funded from the devnet's faucet, with a paymail name
 # claimed on the devnet), puts the operator's key file in place for reports,
-# then opens Satchel's window and the game. Running it again reuses the
+# then opens Satchel's window and the game, and tells how to pay out a week
+# with the pot key the devnet keeps in its state folder. Running it again reuses the
 # running devnet and the wallet there is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,6 +102,10 @@ echo "  3. At game over click \"Record score\": the score goes on-chain for 1 sa
 echo "     \"Weekly top scores\" opens with it."
 echo "  Help explains the rules, Report sends the operator an encrypted note (1000 sats),"
 echo "  the gear button holds the music and sound settings."
+if [ "$profile" = devnet ]; then
+  echo "Once a week has ended (Monday 00:00 UTC), pay its pot to its winners with the devnet's pot key:"
+  echo "  build/bin/wyrmstrike-cli payout --week $(date -u -d '7 days ago' +%G-W%V) --pot-key $data/devnet/pot.key --broadcast"
+fi
 if [ -n "$started_devnet" ]; then
   echo "The devnet keeps running when the game closes; stop it with: kill $started_devnet"
 fi

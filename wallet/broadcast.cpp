@@ -79,16 +79,6 @@ ServiceAnswer ExplorerAnswer(const net::HttpReply& reply, const std::string& txi
     return Named(named, txid, "the explorer");
 }
 
-BroadcastResult Succeed(WalletState& wallet, const std::vector<SpendInput>& inputs,
-                        const std::vector<TxOutput>& outputs, const base::Hash160& changeHash, const std::string& txid,
-                        const std::string& rawHex) {
-    wallet.lastBroadcastTxid = txid;
-    AfterBroadcastHook();
-    RecordSpend(wallet, inputs, outputs, txid, changeHash);
-    NotifyPaymailDestinations(wallet, outputs, txid, rawHex);
-    return {BroadcastOutcome::Sent, txid, {}};
-}
-
 // How a refusal relayed from the network is handled: the explorer's reason
 // decides, then ARC's.
 BroadcastOutcome Classify(const ServiceAnswer& explorer, const ServiceAnswer& arc) {
@@ -129,37 +119,48 @@ ServiceAnswer ArcBroadcast(const std::string& rawHex, const std::string& txid) {
     return Named(base::IsHexTxid(named) ? named : std::string(), txid, "ARC");
 }
 
-BroadcastResult BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
-                                     const std::vector<TxOutput>& outputs, const base::Hash160& changeHash) {
-    const base::Bytes raw = SerializeTransaction(inputs, outputs);
+BroadcastResult OfferTransaction(const base::Bytes& raw) {
     if (raw.empty()) return {BroadcastOutcome::Failed, {}, "serialize failed."};
     const std::string txid = TransactionId(raw);
     const std::string rawHex = base::HexEncode(raw);
     const std::string body = Json{{"txhex", rawHex}}.dump();
     const std::string explorer = ExplorerUrl("/tx/raw");
+    const BroadcastResult sent{BroadcastOutcome::Sent, txid, {}};
 
     const ServiceAnswer intake =
         IntakeAnswer(net::HttpPostJson(config::PlatformUrl("/oi/submit"), body, kIntakeSeconds, 1), txid);
     if (intake.kind == AnswerKind::Took) {
         PostInBackground({{explorer, body}}, kRelaySeconds);
-        return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
+        return sent;
     }
     const ServiceAnswer explorerAnswer =
         ExplorerAnswer(net::HttpPostJson(explorer, body, kExplorerSeconds, kExplorerAttempts), txid);
-    if (explorerAnswer.kind == AnswerKind::Took) return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
+    if (explorerAnswer.kind == AnswerKind::Took) return sent;
     const ServiceAnswer arc = ArcBroadcast(rawHex, txid);
-    if (arc.kind == AnswerKind::Took) return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
+    if (arc.kind == AnswerKind::Took) return sent;
 
     const ServiceAnswer* unclear = nullptr;
     for (const ServiceAnswer* a : {&intake, &explorerAnswer, &arc})
         if (a->kind == AnswerKind::Unclear && !unclear) unclear = a;
     if (unclear) {
-        if (IsTxKnown(txid)) return Succeed(wallet, inputs, outputs, changeHash, txid, rawHex);
+        if (IsTxKnown(txid)) return sent;
         return {BroadcastOutcome::Pending, txid, unclear->text};
     }
     // Every service said no: the explorer's reason is the one shown.
     const std::string& why = explorerAnswer.text.empty() ? intake.text : explorerAnswer.text;
     return {Classify(explorerAnswer, arc), txid, "broadcast failed: " + why};
+}
+
+BroadcastResult BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
+                                     const std::vector<TxOutput>& outputs, const base::Hash160& changeHash) {
+    const base::Bytes raw = SerializeTransaction(inputs, outputs);
+    BroadcastResult result = OfferTransaction(raw);
+    if (result.outcome != BroadcastOutcome::Sent) return result;
+    wallet.lastBroadcastTxid = result.txid;
+    AfterBroadcastHook();
+    RecordSpend(wallet, inputs, outputs, result.txid, changeHash);
+    NotifyPaymailDestinations(wallet, outputs, result.txid, base::HexEncode(raw));
+    return result;
 }
 
 }  // namespace wallet

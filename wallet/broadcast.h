@@ -2,8 +2,8 @@
 // computed here) is offered to the platform's intake, then the explorer's
 // raw-transaction broadcast, then ARC, until one of them takes it. A service
 // that gave no answer, or answered unclearly, may still have taken it: such a
-// payment is pending, never replaced by another transaction. Caller holds the
-// wallet mutex.
+// payment is pending, never replaced by another transaction. The wallet's own
+// broadcast is made with the wallet mutex held.
 #pragma once
 
 #include <string>
@@ -41,8 +41,13 @@ struct ServiceAnswer {
     std::string text;  // the refusal, or why the answer is unclear
 };
 
-// Serialises and broadcasts the signed transaction. When sent, records the
-// spend (spent set, change) before answering.
+// Offers a signed transaction in its wire form to the services in turn and
+// judges their answers; touches no wallet state (a payment from a key of its
+// own goes out this way too).
+BroadcastResult OfferTransaction(const base::Bytes& raw);
+
+// Serialises and broadcasts the wallet's signed transaction. When sent,
+// records the spend (spent set, change) before answering.
 BroadcastResult BroadcastTransaction(WalletState& wallet, const std::vector<SpendInput>& inputs,
                                      const std::vector<TxOutput>& outputs, const base::Hash160& changeHash);
 

@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, EveryWindowFitsTheScreen) {
     board.hasBest = true;
     board.best = BoardRow("ember", 9000);
     for (int i = 0; i < 20; ++i) board.entries.push_back(BoardRow("r" + std::to_string(i), 5000 - i));
-    app::OnBoardDone(*window, app::BoardLoad{board, {}});
+    app::OnBoardDone(*window, app::BoardLoad{board, {}, {}});
     for (const int id : {app::kHelpButton, app::kGearButton, app::kReportButton}) window->Command(id);
     Drain();
     for (QWidget* popup : {window->helpWindow().data(), window->settingsWindow().data(), window->weeklyWindow().data(),

@@ -78,8 +78,9 @@ protected:
         return box->shown ? box->text : QString();
     }
 
-    QImage BoardPicture(const arcade::WeeklyBoard& board, std::map<std::string, std::string> avatars = {}) {
-        app::OnBoardDone(*window, app::BoardLoad{board, std::move(avatars)});
+    QImage BoardPicture(const arcade::WeeklyBoard& board, std::map<std::string, std::string> avatars = {},
+                        std::vector<arcade::PayoutWinner> lastWeek = {}) {
+        app::OnBoardDone(*window, app::BoardLoad{board, std::move(avatars), std::move(lastWeek)});
         Drain();
         EXPECT_TRUE(window->weeklyWindow());
         return window->weeklyWindow()->grab().toImage();
@@ -310,6 +311,30 @@ TEST_F(SecondaryWindowsTest, AnEmptyWeekShowsOnlyTheHeadingsAndTheNoScoresText) 
         << "and nothing else down to the band that holds Close";
     EXPECT_EQ(close.size(), QSize(110, 34));
     EXPECT_EQ(Status(), "No scores posted yet.");
+}
+
+TEST_F(SecondaryWindowsTest, LastWeeksPayoutIsALineInGoldAboveThePotNote) {
+    Open();
+    arcade::WeeklyBoard board;
+    board.message = "No scores posted yet.";
+    std::vector<arcade::PayoutWinner> paid(3);
+    paid[0].handle = "alice", paid[0].amount = 9000;
+    paid[1].handle = "bob", paid[1].amount = 5400;
+    paid[2].handle = "carol", paid[2].amount = 3600;
+    const QImage picture = BoardPicture(board, {}, paid);
+    SavePicture(window->weeklyWindow(), "OrbweaveWyrmstrikeWeek-last-week");
+    auto count = [&](const QRect& area, QColor colour) {
+        return CountIf(picture, area, [&](QColor c) { return c == colour; });
+    };
+    EXPECT_GT(count(QRect(28, 16, 484, 24), kGold), 20) << "Last week: alice 9,000 ...";
+    EXPECT_EQ(count(QRect(28, 16, 484, 24), kMuted), 0);
+    EXPECT_GT(count(QRect(28, 42, 484, 24), kMuted), 20) << "the pot note, one line lower";
+    EXPECT_EQ(picture.pixelColor(270, 108), kCyan) << "the rule under the week's heading";
+
+    // A load that finds no payout takes the line away again.
+    const QImage without = BoardPicture(board);
+    EXPECT_EQ(CountIf(without, QRect(28, 16, 484, 24), [](QColor c) { return c == kGold; }), 0);
+    EXPECT_EQ(without.pixelColor(270, 82), kCyan);
 }
 
 TEST_F(SecondaryWindowsTest, TheBestRowComesFirstInGoldAndThePlayersRowIsPickedOut) {

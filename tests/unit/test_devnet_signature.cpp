@@ -1,16 +1,24 @@
 // The devnet's own signature checks on libsecp256k1: input signatures must be
 // canonical, signed-message signatures are accepted in every form the
-// identity signer and the record verifier use, and the seeded operator key
-// is the one the devnet's fixed operator secret gives.
+// identity signer and the record verifier use, the seeded operator key is
+// the one the devnet's fixed operator secret gives, and the pot key the
+// devnet hands out owns the devnet profile's pot address.
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "base/bytes.h"
 #include "base/hash.h"
+#include "config/config.h"
 #include "devnet/directory.h"
+#include "devnet/pot_key.h"
 #include "devnet/signature.h"
+#include "platform/files.h"
 #include "wallet/keys.h"
 #include "wallet/message_sign.h"
+#include "wallet/secret_key.h"
 
 namespace {
 
@@ -38,6 +46,24 @@ base::Bytes Compact(const wallet::RawSignature& signature) {
 
 TEST(DevnetSignature, SeededOperatorKeyComesFromTheOperatorSecret) {
     EXPECT_EQ(wallet::PublicKeyFromPrivate(PrivateKeyFor("orbweave devnet operator")), devnet::kOperatorPublicKey);
+}
+
+TEST(DevnetSignature, ThePotKeyFileHoldsTheKeyOfThePotAddress) {
+    const std::string state = (std::filesystem::temp_directory_path() / "wyrm-pot-key-XXXXXX").string();
+    std::string folder = state;
+    ASSERT_TRUE(::mkdtemp(folder.data()));
+    const base::Result<std::string> path = devnet::EnsurePotKeyFile(folder);
+    ASSERT_TRUE(path.ok()) << path.message();
+    struct stat st {};
+    ASSERT_EQ(::stat(path->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(*path, &text));
+    const std::optional<wallet::SecretKey> key = wallet::SecretKey::FromHex(text.substr(0, 64));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(wallet::AddressFromPublicKey(wallet::PublicKeyFromPrivate(*key)),
+              config::ProfileConfig("devnet").potAddress);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DevnetSignature, InputSignaturesMustBeCanonical) {

@@ -46,6 +46,21 @@ TEST(PanelText, PotLine) {
     EXPECT_EQ(app::PotLineText(3000, ""), "Current weekly pot:  0.00003000 BSV");
 }
 
+TEST(PanelText, LastWeeksPayoutLine) {
+    auto winner = [](const char* handle, int64_t amount) {
+        arcade::PayoutWinner w;
+        w.handle = handle;
+        w.amount = amount;
+        return w;
+    };
+    EXPECT_EQ(app::LastWeekText({winner("alice", 9000), winner("bob", 5400), winner("carol", 3600)}),
+              "Last week: alice 9,000 \u00b7 bob 5,400 \u00b7 carol 3,600 sats");
+    EXPECT_EQ(app::LastWeekText({winner("wyrm", 1234567), winner("ember", 999)}),
+              "Last week: wyrm 1,234,567 \u00b7 ember 999 sats");
+    EXPECT_EQ(app::LastWeekText({winner("solo", 100000)}), "Last week: solo 100,000 sats");
+    EXPECT_EQ(app::LastWeekText({}), "");
+}
+
 TEST(PanelText, BlendMixesEachChannel) {
     const game::Rgb a{20, 100, 140}, b{255, 120, 40};
     const game::Rgb half = app::BlendColour(a, b, 90);

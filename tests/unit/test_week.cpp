@@ -36,7 +36,15 @@ TEST(Week, KeyFollowsIso8601) {
     for (const auto& c : cases) {
         EXPECT_EQ(WeekKey(c.monday), c.key);
         EXPECT_EQ(WeekKey(c.monday + 6 * 86400 + 86399), c.key);  // any moment of the week
+        EXPECT_EQ(ParseWeekKey(c.key), c.monday) << c.key;
     }
+}
+
+TEST(Week, KeysThatNameNoWeekAreRefused) {
+    EXPECT_EQ(ParseWeekKey("2026-W53"), 1798416000) << "2026 has 53 weeks";
+    for (const char* bad : {"2025-W53", "2026-W54", "2026-W00", "2026-w50", "2026W50", "2026-W5", "2026-W500",
+                            "1969-W52", "1970-W01", " 2026-W50", "2026-Wx0", ""})
+        EXPECT_FALSE(ParseWeekKey(bad)) << bad;
 }
 
 }  // namespace

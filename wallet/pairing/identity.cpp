@@ -64,14 +64,21 @@ base::Result<IdentitySignature> IdentitySign(const std::string& message) {
     std::string error;
     if (!DeriveConnectedKey(IdentityPath(), key, &error, "could not derive Satchel identity key"))
         return base::Fail(base::ErrorKind::Refused, error);
-    std::optional<RawSignature> signature = SignOver(key.privateKey, MessageDigest(message));
-    if (!signature) signature = SignOver(key.privateKey, base::Sha256(message));
+    base::Result<IdentitySignature> signature = SignWithIdentityKey(key.privateKey, message);
     key.privateKey.Reset();
-    if (!signature) return base::Fail(base::ErrorKind::Failed, "Satchel identity sign failed");
+    if (!signature.ok()) return base::Fail(base::ErrorKind::Failed, "Satchel identity sign failed");
+    return signature;
+}
+
+base::Result<IdentitySignature> SignWithIdentityKey(const SecretKey& privateKey, const std::string& message) {
+    const std::string publicKey = PublicKeyFromPrivate(privateKey);
+    std::optional<RawSignature> signature = SignOver(privateKey, MessageDigest(message));
+    if (!signature) signature = SignOver(privateKey, base::Sha256(message));
+    if (publicKey.empty() || !signature) return base::Fail(base::ErrorKind::Failed, "identity sign failed");
     base::Bytes compact(64);
     std::copy(signature->r.begin(), signature->r.end(), compact.begin());
     std::copy(signature->s.begin(), signature->s.end(), compact.begin() + 32);
-    return IdentitySignature{key.publicKey, Base64Encode(compact)};
+    return IdentitySignature{publicKey, Base64Encode(compact)};
 }
 
 base::Result<EncryptionKeyPair> DeriveEncryptionKey() {

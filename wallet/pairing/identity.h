@@ -19,6 +19,9 @@ struct IdentitySignature {
 // recovery byte) over the signed-message digest; when that cannot be signed,
 // over the plain SHA-256 of the message. Takes the wallet mutex.
 base::Result<IdentitySignature> IdentitySign(const std::string& message);
+// The same signature made with a key given outright (the operator's identity
+// key read from its file); the public key is the key's own.
+base::Result<IdentitySignature> SignWithIdentityKey(const SecretKey& privateKey, const std::string& message);
 
 struct EncryptionKeyPair {
     std::string publicKeyHex;  // compressed
