@@ -79,7 +79,7 @@ struct BoardLoadOptions {
     // Check every record of the week, not only enough for a full board.
     bool checkEveryRecord = false;
     // Called on the loading thread as records are checked: (checked, records of the week).
-    std::function<void(size_t, size_t)> progress;
+    std::function<void(size_t, size_t)> progress = nullptr;
 };
 
 // "3 records did not verify"; empty when every checked record counted.

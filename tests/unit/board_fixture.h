@@ -74,7 +74,7 @@ protected:
         int64_t week;
         int64_t ts;
         std::string game = "wyrmstrike";
-        std::optional<int64_t> claim;  // the score the record claims; the replayed one when empty
+        std::optional<int64_t> claim = std::nullopt;  // the score the record claims; the replayed one when empty
     };
 
     static std::string EntryOf(const Row& row) {
