@@ -114,6 +114,7 @@ ShellServices ProgramServices() {
         load.avatars = arcade::AvatarBytes();
         return load;
     };
+    s.fetchRecord = arcade::FetchWatchRecord;
     return s;
 }
 

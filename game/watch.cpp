@@ -8,7 +8,7 @@
 namespace game {
 
 void StartWatch(Watch& w, std::string_view entryTxid, InputTape tape) {
-    w = {};
+    w = Watch{};
     w.run.enterTxid = std::string(entryTxid);
     BeginRun(w.run, RunSeed(entryTxid), tape.cols, tape.rows, 0);
     w.tape = std::move(tape);
