@@ -119,6 +119,7 @@ int RunGame(int argc, char** argv) {
     }
     if (start->help) {
         std::fputs(kUsage, stdout);
+        std::fflush(stdout);  // the program leaves by quick_exit, which flushes nothing
         return 0;
     }
     const bool quitAtEnd = start->quitAtEnd;
@@ -161,8 +162,10 @@ int RunGame(int argc, char** argv) {
     context.fonts = &fonts;
     context.services = app::ProgramServices();
     if (quitAtEnd) {
-        // Nothing asks the player anything: no update box, no unplayed entry.
+        // Nothing asks the player anything (no update box, no unplayed entry)
+        // and nothing of the wallet's is written: the running game's affair.
         context.services.fetchLatestBuild = nullptr;
+        context.services.refreshBalance = nullptr;
         context.services.settleEntries = nullptr;
         context.services.forgetEntry = nullptr;
     }
