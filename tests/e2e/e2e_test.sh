@@ -311,9 +311,8 @@ say "wyrmstrike --watch --quit-at-end checks the record beside the running game"
 ui_before=$(md5sum <"$ui")
 line=$(cd "$game_dir" && timeout 120 ./wyrmstrike --watch "$record" --speed 8 --quit-at-end 2>"$work/watch.log") ||
   fail "watching the record did not end with a match (exit $?): $line"
-[ "$(wc -l <<<"$line")" -eq 1 ] || fail "more than one line from --quit-at-end: $line"
-[ "$(jq -r '[.txid, .recorded, .replayed, .matches] | map(tostring) | join(" ")' <<<"$line")" = \
-  "$record $score $score true" ] || fail "the watch's line: $line"
+[ "$line" = "{\"txid\":\"$record\",\"recorded\":$score,\"replayed\":$score,\"matches\":true}" ] ||
+  fail "the watch's line: $line"
 [ "$(md5sum <"$ui")" = "$ui_before" ] || fail "watching changed the UI state file"
 kill -0 "$game_pid" || fail "the game is gone"
 say "watched: $line"

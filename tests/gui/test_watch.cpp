@@ -330,4 +330,12 @@ TEST_F(WatchTest, PlayIsRefusedWhileAReplayPlaysAndTakesOverOnceItHasEnded) {
     EXPECT_EQ(calls->entries, 1);
 }
 
+TEST(WatchEnd, TheLineAScriptReads) {
+    using Kind = app::WatchEnd::Kind;
+    EXPECT_EQ(app::WatchEndJson({Kind::Ended, "ab12", 4200, 4200, {}}),
+              R"({"txid":"ab12","recorded":4200,"replayed":4200,"matches":true})");
+    EXPECT_EQ(app::WatchEndJson({Kind::Ended, "ab12", 4200, 4190, {}}),
+              R"({"txid":"ab12","recorded":4200,"replayed":4190,"matches":false})");
+}
+
 }  // namespace
