@@ -127,13 +127,9 @@ PanelButton* MainWindow::AddButton(int id, const char* text) {
 void MainWindow::CreateControls() {
     const game::UiFonts& f = *ctx_.fonts;
     playfield_ = new PlayfieldWidget(this, [this](QPainter& p) {
-        if (watch_) {
-            const game::ReplayMarks marks = ReplayMarksOf(*watch_);
-            game::PaintPlayfield(p, watch_->watch.run, fieldUnit_, Now(), *ctx_.sprites, *ctx_.fonts, overlayCache_,
-                                 &marks);
-            return;
-        }
-        game::PaintPlayfield(p, driver_, fieldUnit_, Now(), *ctx_.sprites, *ctx_.fonts, overlayCache_);
+        const game::ReplayMarks marks = watch_ ? ReplayMarksOf(*watch_) : game::ReplayMarks{};
+        game::PaintPlayfield(p, ShownRun(), fieldUnit_, Now(), *ctx_.sprites, *ctx_.fonts, overlayCache_,
+                             watch_ ? &marks : nullptr);
     });
     AddButton(kConnectButton, text::kConnect);
     AddButton(kUnbindButton, text::kUnbind);
