@@ -24,6 +24,13 @@ QRect Box(int left, int top, int right, int bottom) { return QRect(QPoint(left, 
 
 bool ShowsBest(const arcade::WeeklyBoard& board) { return board.hasBest && board.best.score >= 1; }
 
+// The best ever's row, and where the week's rows begin under the headings
+// (and last week's payout line, when there is one).
+constexpr int kBestRowTop = 46;
+int RowsTop(const arcade::WeeklyBoard& board, bool lastWeekLine) {
+    return (ShowsBest(board) ? kBestRowTop + kRowHeight + 24 : 16) + (lastWeekLine ? kLastWeekStep : 0) + 80;
+}
+
 }  // namespace
 
 std::string DisplayName(const arcade::BoardEntry& entry) { return arcade::AvatarKey(entry); }
@@ -98,8 +105,21 @@ int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const arcade::
     return y + kRowStep;
 }
 
+std::vector<BoardRowPlace> BoardRowPlaces(const BoardPicture& picture) {
+    const arcade::WeeklyBoard& board = *picture.board;
+    const int width = picture.width;
+    std::vector<BoardRowPlace> places;
+    if (ShowsBest(board)) places.push_back({QRect(20, kBestRowTop, width - 40, kRowHeight), &board.best});
+    int y = RowsTop(board, !picture.lastWeek.empty());
+    for (const arcade::BoardEntry& row : board.entries) {
+        places.push_back({QRect(20, y, width - 40, kRowHeight), &row});
+        y += kRowStep;
+    }
+    return places;
+}
+
 int WeeklyBoardHeight(const arcade::WeeklyBoard& board, bool lastWeekLine) {
-    const int rowsTop = (ShowsBest(board) ? 46 + kRowHeight + 24 : 16) + (lastWeekLine ? kLastWeekStep : 0) + 80;
+    const int rowsTop = RowsTop(board, lastWeekLine);
     const int rows = board.entries.empty() ? 40 : static_cast<int>(board.entries.size()) * kRowStep;
     return rowsTop + rows + 16;
 }
@@ -117,8 +137,8 @@ void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture) {
         p.setPen(art::kGold);
         p.drawText(Box(28, 16, W - 28, 42), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                    kBestHeading);
-        DrawBoardRow(p, picture, 46, board.best, QString(), art::kGold, art::kGold, true);
-        const int rowEnd = 46 + kRowHeight;
+        DrawBoardRow(p, picture, kBestRowTop, board.best, QString(), art::kGold, art::kGold, true);
+        const int rowEnd = kBestRowTop + kRowHeight;
         p.fillRect(28, rowEnd + 10, W - 56, 1, art::kCyan);
         y = rowEnd + 24;
     }

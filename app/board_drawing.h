@@ -5,8 +5,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "arcade/board.h"
 #include "game/ui_fonts.h"
@@ -32,6 +34,13 @@ void PaintWeeklyBoard(QPainter& p, const BoardPicture& picture);
 // line when there is one, the headings and every row of the week, with a
 // margin below.
 int WeeklyBoardHeight(const arcade::WeeklyBoard& board, bool lastWeekLine = false);
+
+// Where each row of the picture lies, the best ever first when it is shown.
+struct BoardRowPlace {
+    QRect box;
+    const arcade::BoardEntry* row = nullptr;
+};
+std::vector<BoardRowPlace> BoardRowPlaces(const BoardPicture& picture);
 
 // One row from `y` (50 high); returns the y of the next one.
 int DrawBoardRow(QPainter& p, const BoardPicture& picture, int y, const arcade::BoardEntry& row, const QString& label,

@@ -89,6 +89,7 @@ void PlayClicked(MainWindow& w) {
     const ShellServices& s = w.Context().services;
     if (w.Working()) return w.SetStatus(text::kStatusAlreadyWorking);
     if (w.Driver().phase == game::RunPhase::Playing) return w.SetStatus(text::kStatusFinishRunFirst);
+    if (w.ReplayPlaying()) return w.SetStatus(text::kStatusStopReplayFirst);
 
     // The wallet's name and the platform's word on it (up to 14 s, failing
     // open) are asked on a worker; what the status line said before comes

@@ -127,7 +127,9 @@ PanelButton* MainWindow::AddButton(int id, const char* text) {
 void MainWindow::CreateControls() {
     const game::UiFonts& f = *ctx_.fonts;
     playfield_ = new PlayfieldWidget(this, [this](QPainter& p) {
-        game::PaintPlayfield(p, driver_, fieldUnit_, Now(), *ctx_.sprites, *ctx_.fonts, overlayCache_);
+        const game::ReplayMarks marks = watch_ ? ReplayMarksOf(*watch_) : game::ReplayMarks{};
+        game::PaintPlayfield(p, ShownRun(), fieldUnit_, Now(), *ctx_.sprites, *ctx_.fonts, overlayCache_,
+                             watch_ ? &marks : nullptr);
     });
     AddButton(kConnectButton, text::kConnect);
     AddButton(kUnbindButton, text::kUnbind);
@@ -165,8 +167,9 @@ QLabel* MainWindow::Label(int id) const {
 // --- layout and painting ----------------------------------------------------
 
 void MainWindow::Relayout() {
-    const RunField run{driver_.phase != game::RunPhase::Idle, static_cast<int>(driver_.state.cols),
-                       static_cast<int>(driver_.state.rows)};
+    const game::RunDriver& shown = ShownRun();
+    const RunField run{shown.phase != game::RunPhase::Idle, static_cast<int>(shown.state.cols),
+                       static_cast<int>(shown.state.rows)};
     const QFontMetrics metrics(ctx_.fonts->labels);
     const int walletWidth = metrics.horizontalAdvance(labels_[kWalletLine]->text());
     const ShellLayout layout = app::Relayout(width(), height(), walletWidth, run);
@@ -468,7 +471,7 @@ void MainWindow::OnEntriesSettled(const std::vector<arcade::PaidEntry>& entries)
     entriesSeen_ = true;
     entryPending_ = std::any_of(entries.begin(), entries.end(),
                                 [](const arcade::PaidEntry& e) { return e.state == arcade::EntryState::Pending; });
-    if (working_ || driver_.phase == game::RunPhase::Playing) return;
+    if (working_ || driver_.phase == game::RunPhase::Playing || ReplayPlaying()) return;
     for (const arcade::PaidEntry& entry : entries) {
         if (entry.state != arcade::EntryState::Paid || !offeredEntries_.insert(entry.txid).second) continue;
         const std::string question = text::kUnplayedEntryBefore + entry.txid + text::kUnplayedEntryAfter;

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "app/panel_button.h"
 #include "app/playfield_widget.h"
 #include "app/shell_context.h"
+#include "app/watching.h"
 #include "app/weekly_board.h"
 #include "base/result.h"
 #include "game/renderer.h"
@@ -64,6 +67,20 @@ public:
     void TimerTick();
     void PauseRunningRun();
     game::RunDriver& Driver() { return driver_; }
+
+    // Watching a recorded run (watching.h): the playfield shows it in place
+    // of the player's own run, which stays as it was. A replay plays until
+    // its end; an ended one stays on screen until Escape or the next run.
+    void StartWatching(WatchSession session);
+    void StopWatching();
+    bool Watching() const { return watch_ != nullptr; }
+    bool ReplayPlaying() const { return watch_ && !watch_->watch.ended; }
+    const WatchSession* Watched() const { return watch_.get(); }
+    // Who waits on how a watch ends (the command line); nobody by default.
+    void SetWatchEndHandler(std::function<void(const WatchEnd&)> handler) { watchEnded_ = std::move(handler); }
+    void ReportWatchEnd(const WatchEnd& end) {
+        if (watchEnded_) watchEnded_(end);
+    }
 
     // Worker results.
     void OnConnectDone(const base::Result<void>& result);
@@ -127,6 +144,11 @@ private:
     void AfterRunEvent(bool finished);
     void OnRunFinished();
     bool RecordFlashing() const;
+    void TickWatch();
+    void HandleWatchKey(QKeyEvent* e, bool down);
+    void OnWatchEnded();
+    // The run the playfield shows: the watched one, else the player's own.
+    const game::RunDriver& ShownRun() const { return watch_ ? watch_->watch.run : driver_; }
     uint64_t Now() const { return ctx_.services.clockMs(); }
 
     void CheckFrame();
@@ -161,6 +183,8 @@ private:
     game::RunDriver driver_;
     game::HeldKeys keys_;  // movement keys held, from this window's key events
     game::OverlayCache overlayCache_;
+    std::unique_ptr<WatchSession> watch_;
+    std::function<void(const WatchEnd&)> watchEnded_;
     bool shutDown_ = false;
     QMargins knownFrame_;
     QRect normalFrame_;  // the frame's place and size when last neither maximised nor minimised

@@ -31,6 +31,7 @@ game::GameKey GameKeyOf(int key) {
 }  // namespace
 
 void MainWindow::StartRun() {
+    if (watch_) StopWatching();  // an ended replay; a playing one refuses Play
     game::StartRun(driver_, fieldUnit_, Now());
     Relayout();  // the window may have to grow to hold the run's field
     runTimer_.start();
@@ -43,6 +44,7 @@ void MainWindow::StartRun() {
 }
 
 void MainWindow::TimerTick() {
+    if (watch_) TickWatch();
     switch (driver_.phase) {
         case game::RunPhase::Playing:
             if (driver_.state.paused) return;
@@ -77,6 +79,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void MainWindow::HandleKeyEvent(QKeyEvent* e, bool down) {
+    if (watch_) return HandleWatchKey(e, down);
     const game::GameKey key = GameKeyOf(e->key());
     if (key == game::GameKey::Other) {
         if (down)

@@ -82,4 +82,21 @@ inline constexpr const char* kCloseWhilePaying =
 inline constexpr const char* kStatusLoadingBoard = "Loading this week's board...";
 inline constexpr const char* kStatusBoardLoaded = "Weekly board loaded.";
 
+// Watching a recorded run.
+inline constexpr const char* kWatchThisRun = "Watch this run";
+inline constexpr const char* kStatusFetchingRecord = "Fetching the record to watch...";
+inline constexpr const char* kStatusWatchDuringRun = "Finish this run before watching one.";
+inline constexpr const char* kStatusStopReplayFirst = "A replay is playing. Escape stops it; then Play.";
+inline constexpr const char* kStatusNoTapeToWatch =
+    "This score was never recorded on-chain, so its run was not kept: there is nothing to watch.";
+inline constexpr const char* kWatchingBefore = "Watching ";  // + name + kWatchingMiddle + score + kWatchingAfter
+inline constexpr const char* kWatchingMiddle = "'s run, recorded ";
+inline constexpr const char* kWatchingAfter = ". P pause, 1-4 speed 1x 2x 4x 8x, End to the end, Esc stop.";
+inline constexpr const char* kStatusReplaySpeed = "Replay at ";  // + speed + "x."
+inline constexpr const char* kStatusReplayStopped = "Replay stopped.";
+inline constexpr const char* kFieldTooLargeBefore = "This run was played on a field of unit ";
+inline constexpr const char* kFieldTooLargeMiddle = "; this screen shows up to ";
+inline constexpr const char* kFieldTooLargeAfter =
+    ". Watch it on a larger screen, or check its score with wyrmstrike-cli replay.";
+
 }  // namespace app::text

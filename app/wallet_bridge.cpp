@@ -117,6 +117,7 @@ ShellServices ProgramServices() {
             load.lastWeek = paid->winners;
         return load;
     };
+    s.fetchRecord = arcade::FetchWatchRecord;
     return s;
 }
 

@@ -17,6 +17,7 @@
 #include "arcade/payout_rule.h"
 #include "arcade/report.h"
 #include "arcade/score_record.h"
+#include "arcade/watch_record.h"
 #include "base/result.h"
 #include "wallet/pay.h"
 
@@ -72,6 +73,8 @@ struct ShellServices {
     std::function<base::Result<std::string>(const std::string& text)> signReport;
     std::function<wallet::PaymentResult(const std::string& payload)> payReport;  // report worker
     std::function<BoardLoad(const arcade::BoardRunState& run)> loadBoard;        // board worker
+    // Watch worker: a score record by its id, read for watching.
+    std::function<base::Result<arcade::WatchRecord>(const std::string& txid)> fetchRecord;
 };
 
 // The bound wallet for the panel: its address and paymail, and the balance

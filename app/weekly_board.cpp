@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/board_drawing.h"
+#include "app/board_watch.h"
 #include "app/main_window.h"
 #include "app/panel_text.h"
 #include "app/secondary_window.h"
@@ -131,6 +132,7 @@ void ShowWeeklyBoard(MainWindow& w) {
     picture.width = shape.client.width();
     auto* window = new SecondaryWindow(w, "OrbweaveWyrmstrikeWeek", "Weekly top scores", shape,
                                        [picture](QPainter& p) { PaintWeeklyBoard(p, picture); });
+    AddWatchControls(*window, w, picture);
     QWidget* footer = window->Footer();
     if (recorded) AddRecordedLine(footer, run.recordTxid, *ctx.fonts);
     window->AddCloseButton(kWeeklyClose, QRect(footer->width() - 140, footer->height() - 50, 110, 34), footer);

@@ -1,5 +1,6 @@
 #include "renderer.h"
 
+#include <QFontMetrics>
 #include <QPoint>
 #include <QPolygon>
 #include <QString>
@@ -54,6 +55,7 @@ constexpr QColor kGameOverBright{255, 36, 36};
 constexpr QColor kGameOverDim{176, 8, 8};
 constexpr QColor kScoreText{230, 244, 255};
 constexpr QColor kClickBright{255, 180, 80};
+constexpr QColor kMatches{80, 220, 120};
 
 constexpr int kStarCount = 48;
 constexpr uint32_t kStarSeed = 0x4B142A65u;
@@ -272,7 +274,25 @@ void DrawExplosion(QPainter& p, const View& v, const Sprites& sprites) {
     }
 }
 
-void DrawHud(QPainter& p, const View& v, const Sprites& sprites, const UiFonts& fonts) {
+// In place of the prices under the HUD, a watched run says it is a replay,
+// at what speed, whose run it is and what its record claims.
+void DrawReplayHud(QPainter& p, int left, int y, const ReplayMarks& replay, const UiFonts& fonts) {
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    p.setFont(fonts.hud);
+    p.setPen(kOrange);
+    p.drawText(left, y, 260, 28, kFlags,
+               replay.paused ? QStringLiteral("REPLAY  paused") : QString::asprintf("REPLAY  %dx", replay.speed));
+    p.setFont(fonts.labels);
+    p.setPen(kPaleText);
+    p.drawText(left, y + 30, 260, 20, kFlags, QFontMetrics(fonts.labels).elidedText(replay.name, Qt::ElideRight, 260));
+    p.drawText(left, y + 50, 260, 20, kFlags,
+               QString::asprintf("Recorded  %lld", static_cast<long long>(replay.recorded)));
+    p.setPen(kMutedText);
+    p.drawText(left, y + 76, 260, 20, kFlags, QStringLiteral("P pause   1-4 speed"));
+    p.drawText(left, y + 96, 260, 20, kFlags, QStringLiteral("End to the end   Esc stop"));
+}
+
+void DrawHud(QPainter& p, const View& v, const Sprites& sprites, const UiFonts& fonts, const ReplayMarks* replay) {
     const RunState& s = v.s;
     const int W = static_cast<int>(v.g.W);
     p.setPen(kOrange);
@@ -308,6 +328,7 @@ void DrawHud(QPainter& p, const View& v, const Sprites& sprites, const UiFonts& 
     }
     // 40 pixels under the top of the last line drawn.
     y += 40 - 28;
+    if (replay) return DrawReplayHud(p, W + 62, y, *replay, fonts);
     p.setFont(fonts.labels);
     p.setPen(kMutedText);
     p.drawText(W + 62, y, 260, 20, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
@@ -372,6 +393,43 @@ void DrawGameOver(QPainter& p, const View& v, uint64_t tickMs, const UiFonts& fo
                        odd ? kClickBright : kOrange);
 }
 
+// The end of a watched run: the score its record claims, the score its tape
+// replays to, and whether they are the same, on the game-over panel's place.
+void DrawReplayEnd(QPainter& p, const View& v, const ReplayMarks& replay, const UiFonts& fonts, OverlayCache& cache) {
+    const int64_t replayed = v.s.score;
+    const bool matches = replayed == replay.recorded;
+    const QColor verdict = matches ? kMatches : kGameOverBright;
+    const int centreY = v.field.top() + v.field.height() / 2;
+    const QRect panel = Edges(v.field.left() + 24, centreY - 130, v.field.left() + v.field.width() - 24, centreY + 150);
+    p.fillRect(panel, kGameOverPanel);
+    p.fillRect(panel.left(), panel.top(), panel.width(), 2, verdict);
+    p.fillRect(panel.left(), panel.top() + panel.height() - 2, panel.width(), 2, verdict);
+    p.fillRect(panel.left(), panel.top(), 2, panel.height(), verdict);
+    p.fillRect(panel.left() + panel.width() - 2, panel.top(), 2, panel.height(), verdict);
+    auto band = [&](int from, int to) {
+        return Edges(panel.left(), panel.top() + from, panel.right() + 1, panel.top() + to);
+    };
+    DrawCachedOutlined(p, cache, band(24, 84), fonts.mediumOverlay,
+                       QString::asprintf("Recorded  %lld", static_cast<long long>(replay.recorded)), kScoreText);
+    DrawCachedOutlined(p, cache, band(88, 148), fonts.mediumOverlay,
+                       QString::asprintf("Replayed  %lld", static_cast<long long>(replayed)), kScoreText);
+    DrawCachedOutlined(p, cache, band(176, 236), fonts.mediumOverlay,
+                       matches ? QStringLiteral("matches") : QStringLiteral("does not match"), verdict);
+    p.setFont(fonts.labels);
+    p.setPen(kMutedText);
+    p.drawText(band(244, 268), Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Esc  back to the game"));
+}
+
+// Over a watched run: its own pause, and its end.
+void DrawReplayOverlay(QPainter& p, const View& v, const ReplayMarks& replay, const UiFonts& fonts,
+                       OverlayCache& cache) {
+    if (replay.ended) return DrawReplayEnd(p, v, replay, fonts, cache);
+    if (!replay.paused) return;
+    p.setFont(fonts.title);
+    p.setPen(kOrange);
+    p.drawText(v.field, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("PAUSED"));
+}
+
 void DrawOverlay(QPainter& p, const View& v, uint64_t tickMs, const UiFonts& fonts, OverlayCache& cache) {
     const char* line = nullptr;
     switch (v.d.phase) {
@@ -415,7 +473,7 @@ QStringList HudLines(const RunDriver& d) {
 }
 
 void PaintPlayfield(QPainter& p, const RunDriver& d, int32_t fieldUnit, uint64_t tickMs, const Sprites& sprites,
-                    const UiFonts& fonts, OverlayCache& cache) {
+                    const UiFonts& fonts, OverlayCache& cache, const ReplayMarks* replay) {
     const View v = MakeView(d, fieldUnit);
     p.save();
     // Pixel art stays sharp at any size: nearest-neighbour, no smoothing.
@@ -431,8 +489,11 @@ void PaintPlayfield(QPainter& p, const RunDriver& d, int32_t fieldUnit, uint64_t
     DrawLaser(p, v);
     DrawCapsule(p, v);
     DrawExplosion(p, v, sprites);
-    DrawHud(p, v, sprites, fonts);
-    DrawOverlay(p, v, tickMs, fonts, cache);
+    DrawHud(p, v, sprites, fonts, replay);
+    if (replay)
+        DrawReplayOverlay(p, v, *replay, fonts, cache);
+    else
+        DrawOverlay(p, v, tickMs, fonts, cache);
     p.restore();
 }
 

@@ -37,6 +37,17 @@ struct OverlayCache {
     std::vector<Line> lines;
 };
 
+// What marks the frame of a run being watched rather than played: the HUD
+// says it is a replay, whose run it is and the score its record claims, and
+// once the replay has ended the replayed score stands beside that one.
+struct ReplayMarks {
+    QString name;
+    int64_t recorded = 0;
+    int speed = 1;
+    bool paused = false;
+    bool ended = false;
+};
+
 // Where the field lies in the playfield window: the run's own size once a
 // run has started, else the shell's current field unit.
 QRect PlayfieldFieldRect(const RunDriver& d, int32_t fieldUnit);
@@ -48,7 +59,8 @@ QStringList HudLines(const RunDriver& d);
 // Paints a complete frame. The caller has filled the target with the window
 // background and copies it to the screen in one piece afterwards. tickMs is
 // any monotonic millisecond clock; it makes the game-over texts flash.
+// `replay` marks a watched run.
 void PaintPlayfield(QPainter& p, const RunDriver& d, int32_t fieldUnit, uint64_t tickMs, const Sprites& sprites,
-                    const UiFonts& fonts, OverlayCache& cache);
+                    const UiFonts& fonts, OverlayCache& cache, const ReplayMarks* replay = nullptr);
 
 }  // namespace game

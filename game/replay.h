@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run_driver.h"
 #include "run_state.h"
 #include "tape.h"
 
@@ -29,5 +30,21 @@ struct ReplayReport {
 inline constexpr uint64_t kLongestReplayMs = 4ull * 60 * 60 * 1000;
 
 ReplayReport ReplayTape(std::string_view entryTxid, const InputTape& tape);
+
+// The parts of a replay that watching a run shares, so that a watched run
+// takes exactly the steps the replay check takes.
+
+// How many of the tape's entries a replay follows: all of them, or those
+// before the first entry beyond kLongestReplayMs.
+size_t FollowedEntries(const InputTape& tape);
+
+// Whether applying the entry first brings the run up to the entry's time:
+// every entry does but one of an unknown code, which is passed over.
+bool CatchesUp(const TapeEntry& e);
+
+// Applies one entry to a run begun from the tape's entry id: an end marker
+// brings the run up to its time, an event is raised at its time, an unknown
+// code is passed over.
+EventOutcome ApplyTapeEntry(RunDriver& d, const TapeEntry& e);
 
 }  // namespace game

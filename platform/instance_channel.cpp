@@ -20,7 +20,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kRaise = "raise\n";
+constexpr const char* kRaise = "raise";
 
 // A channel's lock file lives in the data folder, so every data folder (a
 // test's own included) has its channels and nothing is left elsewhere; its
@@ -113,22 +113,24 @@ bool InstanceRunning(const std::string& name) {
     return held;
 }
 
-bool RaiseRunningInstance(const std::string& name) {
+bool SendInstanceRequest(const std::string& name, const std::string& request) {
     if (!InstanceRunning(name)) return false;
     sockaddr_un address;
     if (!FillAddress(SocketPath(name), address)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    const bool sent =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, kRaise, std::strlen(kRaise), MSG_NOSIGNAL) == static_cast<ssize_t>(std::strlen(kRaise));
+    const std::string line = request + "\n";
+    const bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
     ::close(fd);
     return sent;
 }
 
-bool HandOverToRunningInstance(const std::string& name) {
+bool RaiseRunningInstance(const std::string& name) { return SendInstanceRequest(name, kRaise); }
+
+bool HandOverToRunningInstance(const std::string& name, const std::string& request) {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (RaiseRunningInstance(name)) return true;
+        if (SendInstanceRequest(name, request)) return true;
         if (!InstanceRunning(name)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

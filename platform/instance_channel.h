@@ -2,7 +2,8 @@
 // programs of one user and one data folder. The first process to claim a
 // channel holds its lock file (held until the process ends, so there is no
 // race between two starts) and listens on a local socket; anyone may ask the
-// holder to restore and raise its window. No GUI library is needed here, so
+// holder to restore and raise its window, or send it a request line of its
+// own. No GUI library is needed here, so
 // the wallet code can reach the companion's channel as well.
 #pragma once
 
@@ -31,9 +32,13 @@ bool InstanceRunning(const std::string& name);
 // nobody holds it or the request could not be delivered.
 bool RaiseRunningInstance(const std::string& name);
 
-// A second start's hand-over: asks the holder to come forward, waiting up to
-// two seconds for one that holds the channel but does not listen yet. False
-// when nobody holds it or it never answered.
-bool HandOverToRunningInstance(const std::string& name);
+// Sends the holder one request line (without its line end): "raise", or a
+// request of the program's own. False as RaiseRunningInstance.
+bool SendInstanceRequest(const std::string& name, const std::string& request);
+
+// A second start's hand-over: sends the holder `request` ("raise": come
+// forward), waiting up to two seconds for one that holds the channel but
+// does not listen yet. False when nobody holds it or it never answered.
+bool HandOverToRunningInstance(const std::string& name, const std::string& request = "raise");
 
 }  // namespace platform

@@ -7,10 +7,14 @@
 # plays with the arrow keys and Space until game over, clicks Record score and
 # looks at the Weekly top scores window (the platform's directory answering
 # 10 s late while the score is signed, the window answering all the while);
-# then opens Help, Settings and Report and sends a report, which @bsv/sdk
-# reads back from the chain and decrypts. Last, the game opens on screens of
-# 1536 x 864 and 1920 x 1080 too; on each it must fit, frame and all, with
-# Close in reach. A picture of every step is saved in ARTIFACTS.
+# checks the record by watching it (`wyrmstrike --watch --quit-at-end` beside
+# the game, and handed over to the running game); then opens Help, Settings
+# and Report and sends a report, which @bsv/sdk reads back from the chain and
+# decrypts. Last, the game opens on screens of 1536 x 864 and 1920 x 1080
+# too; on each it must fit, frame and all, with Close in reach, and on the
+# first the recorded run is watched from the board at 8x to its end, where
+# the replayed score matches the recorded one. A picture of every step is
+# saved in ARTIFACTS.
 #
 #   e2e_test.sh BIN_DIR ARTIFACTS NODE_DIR
 set -euo pipefail
@@ -287,6 +291,46 @@ focus "$weekly"
 xdotool key Escape
 within 10 no_window "Weekly top scores" || fail "Escape did not close the board"
 
+# --- watching the record ------------------------------------------------------------
+# The end of a replay is a panel bordered in green when the replayed score
+# matches the recorded one, in red when it does not.
+match_colour='#50dc78'
+mismatch_colour='#ff2424'
+# How many pixels of colour $1 the game's window shows now.
+game_pixels() { "$bin/e2e-shot" save "$work/now.png" "$game" && "$bin/e2e-shot" count "$work/now.png" "$1"; }
+shows_match() { [ "$(game_pixels "$match_colour")" -gt 1000 ] && [ "$(game_pixels "$mismatch_colour")" -lt 50 ]; }
+shows_no_verdict() { [ "$(game_pixels "$match_colour")" -lt 50 ] && [ "$(game_pixels "$mismatch_colour")" -lt 50 ]; }
+# Asks for 8x (a key before the replay has begun does nothing) and looks.
+faster_and_look() {
+  xdotool key 4
+  sleep 0.5
+  shows_match
+}
+
+say "wyrmstrike --watch --quit-at-end checks the record beside the running game"
+ui_before=$(md5sum <"$ui")
+line=$(cd "$game_dir" && timeout 120 ./wyrmstrike --watch "$record" --speed 8 --quit-at-end 2>"$work/watch.log") ||
+  fail "watching the record did not end with a match (exit $?): $line"
+[ "$line" = "{\"txid\":\"$record\",\"recorded\":$score,\"replayed\":$score,\"matches\":true}" ] ||
+  fail "the watch's line: $line"
+[ "$(md5sum <"$ui")" = "$ui_before" ] || fail "watching changed the UI state file"
+kill -0 "$game_pid" || fail "the game is gone"
+say "watched: $line"
+
+say "wyrmstrike --watch hands the record to the running game; End shows the last frame"
+shows_no_verdict || fail "a verdict on screen before the watch"
+(cd "$game_dir" && timeout 20 ./wyrmstrike --watch "$record") || fail "the hand-over did not end at once"
+focus "$game"
+end_and_look() {
+  xdotool key End
+  sleep 0.5
+  shows_match
+}
+within 30 end_and_look || fail "the handed-over record did not end in a match"
+shot watched-to-the-end
+xdotool key Escape
+within 10 shows_no_verdict || fail "Escape did not leave the replay"
+
 say "Help"
 click "$game" 387 157
 within 10 has_window "Wyrmstrike - Help" || fail "Help did not open"
@@ -362,11 +406,25 @@ for size in 1536x864 1920x1080; do
   click "$game" 249 157
   within 60 has_window "Weekly top scores" || fail "the board did not open on $size"
   sleep 1
-  fits_screen "$(window_named "Weekly top scores")" || fail "the board does not fit $size"
+  weekly=$(window_named "Weekly top scores")
+  fits_screen "$weekly" || fail "the board does not fit $size"
   shot "screen-$size"
-  focus "$(window_named "Weekly top scores")"
+  if [ "$size" = 1536x864 ]; then
+    # A game that did not play the run: the record comes from the chain.
+    say "the record watched from the board at 8x"
+    click "$weekly" 270 225
+    sleep 0.5
+  fi
+  focus "$weekly"
   xdotool key Escape
   within 10 no_window "Weekly top scores" || fail "Escape did not close the board on $size"
+  if [ "$size" = 1536x864 ]; then
+    focus "$game"
+    within 60 faster_and_look || fail "the run watched from the board did not end with matches"
+    shot watched-from-the-board
+    xdotool key Escape
+    within 10 shows_no_verdict || fail "Escape did not leave the replay on $size"
+  fi
   close_game "$game" "$game_pid"
 done
 say "all passed; pictures in $artifacts"

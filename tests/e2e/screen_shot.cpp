@@ -1,10 +1,11 @@
 // The end-to-end test's camera: a picture of the X screen or of one window,
 // saved as PNG for the record of each step, the colour of one pixel of a
-// saved picture for the test's checks, and a one-colour picture to serve as
-// an avatar.
+// saved picture for the test's checks, how many of its pixels have one
+// colour, and a one-colour picture to serve as an avatar.
 //
 //   e2e-shot save FILE [WINDOW_ID]   the screen, or the window (decimal or 0x id)
 //   e2e-shot pixel FILE X Y          prints the pixel's colour as #rrggbb
+//   e2e-shot count FILE '#rrggbb'    prints how many pixels have that colour
 //   e2e-shot solid FILE '#rrggbb'    writes a 64 x 64 picture of that colour
 #include <QGuiApplication>
 #include <QImage>
@@ -17,7 +18,8 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: e2e-shot save FILE [WINDOW_ID] | pixel FILE X Y | solid FILE '#rrggbb'\n", stderr);
+    std::fputs("usage: e2e-shot save FILE [WINDOW_ID] | pixel FILE X Y | count FILE '#rrggbb' | solid FILE '#rrggbb'\n",
+               stderr);
     return 2;
 }
 
@@ -49,6 +51,17 @@ int Pixel(char** argv) {
     return 0;
 }
 
+int Count(char** argv) {
+    const QImage image(QString::fromLocal8Bit(argv[2]));
+    const QColor colour = QColor::fromString(QString::fromLocal8Bit(argv[3]));
+    if (image.isNull() || !colour.isValid()) return Usage();
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y).rgb() == colour.rgb();
+    std::printf("%ld\n", n);
+    return 0;
+}
+
 int Solid(char** argv) {
     const QColor colour = QColor::fromString(QString::fromLocal8Bit(argv[3]));
     if (!colour.isValid()) return Usage();
@@ -62,6 +75,7 @@ int Solid(char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 3 && argc <= 4 && !std::strcmp(argv[1], "save")) return Save(argc, argv);
     if (argc == 5 && !std::strcmp(argv[1], "pixel")) return Pixel(argv);
+    if (argc == 4 && !std::strcmp(argv[1], "count")) return Count(argv);
     if (argc == 4 && !std::strcmp(argv[1], "solid")) return Solid(argv);
     return Usage();
 }

@@ -159,6 +159,10 @@ protected:
             ++calls->boardLoads;
             return load;
         };
+        c.services.fetchRecord = [calls = calls, record = watchRecord](const std::string&) {
+            ++calls->recordFetches;
+            return record;
+        };
         return c;
     }
 
@@ -241,9 +245,11 @@ protected:
     wallet::PaymentQuote reportQuote{26, 1027};
     base::Result<std::string> reportRecord = std::string("{\"type\":\"report\"}");
     app::BoardLoad boardLoad;
+    base::Result<arcade::WatchRecord> watchRecord =
+        base::Fail(base::ErrorKind::NotFound, "No service knows this transaction.");
     struct Calls {
         std::atomic<int> identityChecks{0}, connects{0}, entries{0}, scoreSigns{0}, scorePays{0}, reportSigns{0},
-            reportPays{0}, boardLoads{0};
+            reportPays{0}, boardLoads{0}, recordFetches{0};
         std::mutex mutex;
         std::vector<std::string> forgotten;  // entries whose run was played
 

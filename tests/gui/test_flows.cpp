@@ -8,6 +8,7 @@
 #include <future>
 
 #include "app/report_window.h"
+#include "app/watching.h"
 
 #include "app/flows.h"
 #include "base/result.h"
@@ -338,6 +339,17 @@ TEST_F(FlowsTest, TheWindowAnswersWhileAStepWaitsOnItsWorker) {
              app::SendReportClicked(*window, window->reportWindow(), "The laser sticks.");
          },
          "Encrypting and signing the report...", [this] { return Status() == "Report sent. " + kReportTxid; }},
+        {"a record fetched to watch",
+         [this](std::shared_future<void> gate) {
+             window->Context().services.fetchRecord = [gate](const std::string& txid) {
+                 gate.wait();
+                 game::InputTape tape;
+                 game::ResetTape(tape, 18, 18);
+                 return base::Result<arcade::WatchRecord>(arcade::WatchRecord{txid, kEntryTxid, "ember", 0, tape});
+             };
+         },
+         [this] { app::WatchRecordById(*window, kRecordTxid); }, "Fetching the record to watch...",
+         [this] { return window->Watching(); }},
     };
     for (const Case& c : cases) {
         Open();

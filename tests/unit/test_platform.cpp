@@ -43,6 +43,11 @@ TEST(InstanceChannel, FirstHolderIsRaisedByLaterStarts) {
     ASSERT_TRUE(platform::RaiseRunningInstance(name));
     EXPECT_EQ(platform::TakeInstanceRequests(first), std::vector<std::string>{"raise"});
     EXPECT_TRUE(platform::TakeInstanceRequests(first).empty());
+    // A start with something to hand over sends its own line, one per start.
+    ASSERT_TRUE(platform::HandOverToRunningInstance(name, "watch " + std::string(64, 'b') + " 8"));
+    ASSERT_TRUE(platform::HandOverToRunningInstance(name));
+    EXPECT_EQ(platform::TakeInstanceRequests(first),
+              (std::vector<std::string>{"watch " + std::string(64, 'b') + " 8", "raise"}));
     platform::ReleaseInstance(first);
     EXPECT_FALSE(platform::InstanceRunning(name));
     ASSERT_TRUE(platform::ClaimInstance(name, second));  // a restart after the holder is gone
