@@ -59,7 +59,7 @@ protected:
     void ClickBoardRow(const std::vector<arcade::BoardEntry>& rows, size_t index) {
         arcade::WeeklyBoard board;
         board.entries = rows;
-        app::OnBoardDone(*window, app::BoardLoad{board, {}});
+        app::OnBoardDone(*window, app::BoardLoad{board, {}, {}});
         Drain();
         ASSERT_TRUE(window->weeklyWindow());
         const QList<QWidget*> controls = window->weeklyWindow()->findChildren<QWidget*>("watch");
