@@ -45,6 +45,8 @@ struct Field : FieldGeometry {
     double offBottom;                            // H + 20: a shot below this has left the field
     double dragonTop, dragonBottom;              // the band in which an enemy shot hits the dragon
     double gridWidth, gridHeight;                // from the grid's corner to the far edge of its last cell
+    double pitchX, pitchY;                       // from a grid cell to the next one
+    double inversePitchX, inversePitchY;         // see CellIndex
     double nearBasesTop[2], nearBasesBottom[2];  // by erosion radius, see NearBases
     double nearBaseLeft[2][kBaseCount];          // by erosion radius and base, see ErodeBase
     double nearBaseRight[2][kBaseCount];
@@ -62,6 +64,10 @@ Field MeasureBounds(uint32_t cols, uint32_t rows) {
     f.dragonBottom = static_cast<double>(f.G) + 8 + 0.55 * static_cast<double>(f.band);
     f.gridWidth = static_cast<double>((kRaiderCols - 1) * (f.Rw + 10) + f.Rw);
     f.gridHeight = static_cast<double>((kRaiderRows - 1) * (f.Rh + 8) + f.Rh);
+    f.pitchX = static_cast<double>(f.Rw + 10);
+    f.pitchY = static_cast<double>(f.Rh + 8);
+    f.inversePitchX = 1 / f.pitchX;
+    f.inversePitchY = 1 / f.pitchY;
     // Generous by a whole cell on every side: the cell index worked out in
     // ErodeBase is the exact test, these only spare it the divisions.
     for (int radius = 0; radius < 2; ++radius) {
@@ -367,6 +373,18 @@ void StepCapsule(RunState& s, const FieldGeometry& g) {
     if (s.laser < kMaxLaser) s.laser += 1;
 }
 
+// floor(d / pitch) for 0 <= d, exactly and without a division: the product
+// with the rounded inverse is at most one off, and the whole multiples of the
+// pitch (exact in double) settle it.
+int CellIndex(double d, double pitch, double inverse) {
+    int i = static_cast<int>(d * inverse);
+    if (d < i * pitch)
+        --i;
+    else if (d >= (i + 1) * pitch)
+        ++i;
+    return i;
+}
+
 // A player shot that met no base: the station, else the first raider hit.
 void PlayerShotHits(RunState& s, const Field& g, Shot& shot) {
     const double x = shot.x, y = shot.y;
@@ -387,8 +405,8 @@ void PlayerShotHits(RunState& s, const Field& g, Shot& shot) {
     // contains the point: the one in whose pitch it falls. The quotient is
     // exact at a cell's left or top edge and can round up only from the gap
     // before it, where the exact test below fails as it should.
-    const int c = static_cast<int>(std::floor(dx / static_cast<double>(g.Rw + 10)));
-    const int r = static_cast<int>(std::floor(dy / static_cast<double>(g.Rh + 8)));
+    const int c = CellIndex(dx, g.pitchX, g.inversePitchX);
+    const int r = CellIndex(dy, g.pitchY, g.inversePitchY);
     if (r < 0 || r >= kRaiderRows || c < 0 || c >= kRaiderCols || !s.alive[r][c]) return;
     const double left = RaiderLeft(s, g, c), top = RaiderTop(s, g, r);
     if (x < left || x > left + static_cast<double>(g.Rw) || y < top || y > top + static_cast<double>(g.Rh)) return;
