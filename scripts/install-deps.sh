@@ -17,6 +17,8 @@ packages=(
   xvfb xauth xdotool x11-utils openbox
   # make play and the end-to-end test talk to the devnet and read its JSON
   curl jq
+  # make package and its test: the package's dependencies, its menu entries and metadata checked
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
