@@ -23,23 +23,29 @@ for p in "${programs[@]}"; do
 done
 
 scratch=$(mktemp -d)
-stop=()
+root="$scratch/root"
+# The processes running a program of the unpacked package.
+from_package() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [[ "$(readlink "$proc/exe" 2>/dev/null)" == "$root/usr/bin/"* ]] && echo "${proc#/proc/}"
+  done
+}
 cleanup() {
-  for pid in "${stop[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in $(from_package); do kill "$pid" 2>/dev/null; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-root="$scratch/root"
 
 # Control fields. The libraries come from the programs themselves (dpkg-shlibdeps);
 # Qt's platform plugins and the fonts are loaded at run time and named by hand.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = wyrmstrike ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-depends=$(field Depends)
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for need in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libcurl4 libssl3 libsecp256k1-1 libsqlite3-0 \
             libfluidsynth3 qt6-qpa-plugins fonts-dejavu-core ca-certificates; do
-  [[ ",$depends," =~ [,\ ]$need[\ ,\(] ]] || fail "Depends lacks $need: $depends"
+  grep -qxF "$need" <<<"$depends" || fail "Depends lacks $need: $(field Depends)"
 done
 
 # No maintainer scripts and no configuration files: installing and removing
@@ -96,8 +102,9 @@ grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" "$metainfo" || fail "
 # The programs from the unpacked prefix, for a player whose data folder is the
 # XDG one (no LOCALAPPDATA).
 home="$scratch/home"
-mkdir -p "$home"
-run_env=(env -u LOCALAPPDATA HOME="$home" XDG_DATA_HOME="$home/xdg" XDG_RUNTIME_DIR="$scratch"
+mkdir -p "$home" "$scratch/run"
+chmod 700 "$scratch/run"
+run_env=(env -u LOCALAPPDATA HOME="$home" XDG_DATA_HOME="$home/xdg" XDG_RUNTIME_DIR="$scratch/run"
          QT_QPA_PLATFORM=offscreen)
 data="$home/xdg/Orbweave"
 bin="$root/usr/bin"
@@ -108,25 +115,22 @@ bin="$root/usr/bin"
 # The game runs up to its event loop, which writes its UI state file into the data folder.
 "${run_env[@]}" "$bin/wyrmstrike" >"$scratch/game.log" 2>&1 &
 game=$!
-stop+=("$game")
 for _ in $(seq 100); do [ -f "$data/wyrmstrike_ui.json" ] && break; sleep 0.2; done
 [ -f "$data/wyrmstrike_ui.json" ] || fail "the game wrote no wyrmstrike_ui.json into $data: $(cat "$scratch/game.log")"
 kill "$game"
+wait "$game" 2>/dev/null
 
 # Connecting without a wallet starts Satchel's window from the same prefix;
 # Satchel's deny answers the request.
 "${run_env[@]}" "$bin/satchel" deny --timeout 30 >"$scratch/deny.log" 2>&1 &
 denier=$!
-stop+=("$denier")
-out=$("${run_env[@]}" "$bin/wyrmstrike-cli" connect 2>"$scratch/connect.log")
+# (Into a file: the window it starts keeps the same standard output open.)
+timeout 60 "${run_env[@]}" "$bin/wyrmstrike-cli" connect >"$scratch/connect.out" 2>"$scratch/connect.log"
+out=$(cat "$scratch/connect.out")
 [ "$out" = "error: connect denied in Satchel." ] || fail "connect: [$out] $(cat "$scratch/connect.log")"
 wait "$denier" || fail "satchel deny: $(cat "$scratch/deny.log")"
-window=
-for proc in /proc/[0-9]*; do
-  [ "$(readlink "$proc/exe" 2>/dev/null)" = "$bin/satchel" ] && window=${proc#/proc/}
-done
+window=$(for pid in $(from_package); do [ "$(readlink "/proc/$pid/exe")" = "$bin/satchel" ] && echo "$pid"; done)
 [ -n "$window" ] || fail "connect did not start $bin/satchel"
-[ -z "$window" ] || stop+=("$window")
 
 # Nothing was written beside the programs: all of it went to the data folder.
 after=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
