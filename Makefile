@@ -53,9 +53,9 @@ package: build
 mainnet: deps
 	@scripts/check-mainnet.sh
 
-# The unit and integration tests again under ThreadSanitizer (clang), with the
-# programs they start; fails on any race report, also from a program the tests
-# ran (reports are collected in build-tsan/tsan/).
+# The unit, integration and window tests again under ThreadSanitizer (clang),
+# with the programs they start; fails on any race report, also from a program
+# the tests ran (reports are collected in build-tsan/tsan/).
 tsan: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS)
