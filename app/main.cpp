@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <chrono>
 #include <cstdio>
@@ -142,6 +143,12 @@ int RunGame(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("wyrmstrike");
     QApplication::setDesktopFileName("wyrmstrike");
+    if (const base::Result<void> usable = config::CheckConfig(config::GetConfig()); !usable) {
+        std::fprintf(stderr, "wyrmstrike: %s\n", usable.message().c_str());
+        QMessageBox::critical(nullptr, "Wyrmstrike", QString::fromStdString(usable.message()));
+        platform::ReleaseInstance(channel);
+        return 1;
+    }
 
     audio::AudioState& sound = audio::ProcessAudio();
     // Left unread when quitting at the end: with no path the file is never

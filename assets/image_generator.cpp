@@ -1,20 +1,26 @@
 // Draws the game's pixel art: the emblem (102), the dragon (103), one raider
 // per coin in the coin's colour (110..122 by the coin table), the three
-// stations (123..125) and the desktop icon. The PNGs it writes are committed
-// and compiled into the game; run it again only to change the art:
+// stations (123..125) and the menu icons of the game and of Satchel. The
+// PNGs it writes are committed; the sprites are compiled into the game and
+// the icons installed with it. Run it again only to change the art:
 //   wyrm_image_generator <assets folder>
 #include <QColor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/tables.h"
 
 namespace {
+
+// The sizes of the menu icons; the installed theme folders follow them.
+constexpr int kIconSizes[] = {48, 96, 192};
 
 // A row-by-row picture: one character per pixel, '.' transparent.
 struct Palette {
@@ -203,6 +209,50 @@ QImage BisStation() {
     return image;
 }
 
+// Satchel's icon: a leather satchel, flap buckled, a coin peeking out.
+QImage SatchelIcon() {
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const QColor line(44, 24, 10), leather(150, 88, 44), flap(186, 120, 64), shadow(110, 60, 26);
+    const QColor gold(232, 196, 72), goldDark(170, 126, 36), shine(255, 240, 160);
+    // The handle, arching over the bag.
+    Fill(p, 15, 3, 18, 3, line);
+    Fill(p, 16, 4, 16, 1, flap);
+    Fill(p, 12, 5, 4, 11, line);
+    Fill(p, 32, 5, 4, 11, line);
+    Fill(p, 13, 6, 2, 10, flap);
+    Fill(p, 33, 6, 2, 10, flap);
+    // The coin behind the flap: a disc with a rim and a glint.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x + 1 - 16, dy = 2 * y + 1 - 16, d2 = dx * dx + dy * dy;
+            if (d2 <= 15 * 15) image.setPixelColor(22 + x, 6 + y, goldDark);
+            if (d2 <= 11 * 11) image.setPixelColor(22 + x, 6 + y, gold);
+        }
+    Fill(p, 27, 9, 3, 2, shine);
+    // The bag: a body with rounded lower corners and a shadowed bottom.
+    Fill(p, 4, 15, 40, 30, line);
+    Fill(p, 5, 16, 38, 28, leather);
+    Fill(p, 5, 38, 38, 6, shadow);
+    p.setCompositionMode(QPainter::CompositionMode_Source);  // clears the corner pixels
+    for (int x : {4, 43}) Fill(p, x, 44, 1, 1, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The flap over the top, stitched along its edge.
+    Fill(p, 4, 15, 40, 15, line);
+    Fill(p, 5, 16, 38, 13, flap);
+    Fill(p, 5, 28, 38, 1, shadow);
+    for (int x = 7; x < 41; x += 3) Fill(p, x, 18, 2, 1, leather);
+    // The strap and its buckle.
+    Fill(p, 21, 22, 6, 17, line);
+    Fill(p, 22, 23, 4, 15, shadow);
+    Fill(p, 18, 26, 12, 9, line);
+    Fill(p, 19, 27, 10, 7, gold);
+    Fill(p, 21, 29, 6, 3, shadow);
+    Fill(p, 23, 28, 2, 5, goldDark);
+    return image;
+}
+
 bool Save(const QImage& image, const std::string& path) {
     if (image.save(QString::fromStdString(path), "PNG")) return true;
     std::fprintf(stderr, "wyrm_image_generator: cannot write %s\n", path.c_str());
@@ -229,7 +279,15 @@ int main(int argc, char** argv) {
     ok = Save(SwiftSat(), img + "123.png") && ok;
     ok = Save(SpaceBank(), img + "124.png") && ok;
     ok = Save(BisStation(), img + "125.png") && ok;
-    // The desktop icon: the emblem at twice its size, pixels kept square.
-    ok = Save(Emblem().scaled(96, 96, Qt::IgnoreAspectRatio, Qt::FastTransformation), folder + "/wyrmstrike.png") && ok;
+    // The menu icons, drawn at 48 pixels and enlarged by whole factors, so
+    // every pixel stays square: icons/<size>/<program>.png.
+    for (const auto& [program, icon] : {std::pair{"wyrmstrike", Emblem()}, std::pair{"satchel", SatchelIcon()}})
+        for (int size : kIconSizes) {
+            const std::string dir = folder + "/icons/" + std::to_string(size);
+            ok = QDir().mkpath(QString::fromStdString(dir)) &&
+                 Save(icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+                      dir + "/" + program + ".png") &&
+                 ok;
+        }
     return ok ? 0 : 1;
 }

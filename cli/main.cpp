@@ -61,6 +61,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    config::GetConfig();  // the network profile, built before any worker starts
+    // The network profile, built before any worker starts.
+    if (const base::Result<void> usable = config::CheckConfig(config::GetConfig()); !usable)
+        return platform::Complain(cli::kProgram, usable.message(), 1);
     return platform::RunSubcommand(cli::kProgram, kUsage, kCommands, argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "platform/data_folder.h"
 
@@ -97,6 +98,25 @@ std::string WithPort(const std::string& host, const std::string& path) {
 }
 
 }  // namespace
+
+base::Result<void> CheckConfig(const Config& config) {
+    if (config.profile != "mainnet") return {};
+    const std::pair<const std::string*, const char*> values[] = {
+        {&config.platformHost, "WYRM_MAINNET_PLATFORM_HOST"},
+        {&config.platformAddress, "WYRM_MAINNET_PLATFORM_ADDRESS"},
+        {&config.houseAddress, "WYRM_MAINNET_HOUSE_ADDRESS"},
+        {&config.potAddress, "WYRM_MAINNET_POT_ADDRESS"},
+        {&config.oracleAddress, "WYRM_MAINNET_ORACLE_ADDRESS"},
+        {&config.reportFeeAddress, "WYRM_MAINNET_REPORT_FEE_ADDRESS"},
+        {&config.reportOracleAddress, "WYRM_MAINNET_REPORT_ORACLE_ADDRESS"},
+    };
+    std::string missing;
+    for (const auto& [value, option] : values)
+        if (value->empty()) missing += std::string(missing.empty() ? "" : " ") + "-D" + option + "=...";
+    if (missing.empty()) return {};
+    return base::Fail(base::ErrorKind::Invalid,
+                      "this mainnet build lacks the operator's values; configure it again with " + missing);
+}
 
 Config ProfileConfig(const std::string& profile) { return profile == "mainnet" ? Mainnet() : Devnet(); }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.h"
+
 namespace config {
 
 struct Config {
@@ -39,6 +41,11 @@ void SetConfig(const Config& config);
 
 // The configuration of a profile as compiled in ("devnet" or "mainnet").
 Config ProfileConfig(const std::string& profile);
+
+// Whether a program may run on `config`: a mainnet configuration lacking one
+// of the operator's values (an empty address would take payments nowhere)
+// fails, naming each configure option that was not given.
+base::Result<void> CheckConfig(const Config& config);
 
 // "https://" + platform host (+ ":" + port when not 443) + path.
 std::string PlatformUrl(const std::string& path);

@@ -45,6 +45,7 @@ void WatchSignals(httplib::Server& server, const std::atomic<bool>& done) {
 
 int main(int argc, char** argv) {
     const config::Config& config = config::GetConfig();
+    if (const base::Result<void> usable = config::CheckConfig(config); !usable) return Fail(usable.message());
     devnet::Options defaults;
     defaults.port = config.platformPort;
     defaults.stateDir = platform::DataFolderPath() + "/devnet";

@@ -46,7 +46,9 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    config::GetConfig();  // the network profile, built before any worker starts
+    // The network profile, built before any worker starts.
+    if (const base::Result<void> usable = config::CheckConfig(config::GetConfig()); !usable)
+        return satchel::Complain(usable.message(), satchel::kFailExit);
     net::InitHttpClient();
     if (argc < 2) return satchel::RunWindow(argc, argv);
     return platform::RunSubcommand(satchel::kProgram, kUsage, kCommands, argc, argv);

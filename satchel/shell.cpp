@@ -28,6 +28,7 @@ int RunWindow(int argc, char** argv) {
     int rc = 0;
     {
         QApplication app(argc, argv);
+        QApplication::setDesktopFileName("satchel");  // its menu entry, and the icon shown with the window
         SatchelWindow window;
         QSocketNotifier requests(channel.listenFd, QSocketNotifier::Read);
         QObject::connect(&requests, &QSocketNotifier::activated, &window, [&] {

@@ -19,6 +19,8 @@ packages=(
   curl jq
   # the payout tests play in one week and pay in the next
   faketime
+  # make package and its test: the package's dependencies, its menu entries and metadata checked
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -107,19 +107,20 @@ protected:
         c.audio = &sound;
         c.sprites = &Sprites();
         c.fonts = &Fonts();
-        // Worker answers are copied: a worker may outlive the test.
-        c.services.readWallet = [this] { return wallet; };
+        // Workers hold copies or the shared answers, never the fixture: a
+        // worker may outlive its test.
+        c.services.readWallet = [a = answers] { return a->wallet; };
         c.services.refreshBalance = [b = balance] { return b; };
         c.services.lookUpPot = [p = pot] { return p; };
         c.services.fetchLatestBuild = [] { return std::optional<int32_t>(); };
-        c.services.unbind = [this] { ++unbinds; };
+        c.services.unbind = [a = answers] { ++a->unbinds; };
         c.services.clockMs = [this] { return now; };
         c.services.unixNow = [] { return int64_t{1718712000}; };
-        c.services.isConnected = [this] { return connected; };
-        c.services.currentAlias = [this] { return alias; };
-        c.services.identityFrozen = [this] {
+        c.services.isConnected = [a = answers] { return a->connected; };
+        c.services.currentAlias = [a = answers] { return a->alias; };
+        c.services.identityFrozen = [a = answers, calls = calls] {
             ++calls->identityChecks;
-            return frozen;
+            return a->frozen;
         };
         c.services.connect = [calls = calls, reply = connectReply] {
             ++calls->connects;
@@ -129,11 +130,12 @@ protected:
             ++calls->entries;
             return wallet::PaidWith(kEntryTxid);
         };
-        c.services.signScore = [this](int64_t score, const std::string& entry, const game::InputTape&) {
+        c.services.signScore = [a = answers, calls = calls](int64_t score, const std::string& entry,
+                                                            const game::InputTape&) {
             ++calls->scoreSigns;
-            signedScore = score;
-            signedEntry = entry;
-            return scoreRecord;
+            a->signedScore = score;
+            a->signedEntry = entry;
+            return a->scoreRecord;
         };
         c.services.payScore = [calls = calls](const std::string&) {
             ++calls->scorePays;
@@ -144,12 +146,16 @@ protected:
             std::lock_guard<std::mutex> lock(calls->mutex);
             calls->forgotten.push_back(txid);
         };
-        c.services.quoteScore = [this](const std::string&) { return base::Result<wallet::PaymentQuote>(scoreQuote); };
-        c.services.quoteReport = [this](const std::string&) { return base::Result<wallet::PaymentQuote>(reportQuote); };
-        c.services.signReport = [this](const std::string& text) {
+        c.services.quoteScore = [a = answers](const std::string&) {
+            return base::Result<wallet::PaymentQuote>(a->scoreQuote);
+        };
+        c.services.quoteReport = [a = answers](const std::string&) {
+            return base::Result<wallet::PaymentQuote>(a->reportQuote);
+        };
+        c.services.signReport = [a = answers, calls = calls](const std::string& text) {
             ++calls->reportSigns;
-            reportText = text;
-            return reportRecord;
+            a->reportText = text;
+            return a->reportRecord;
         };
         c.services.payReport = [calls = calls](const std::string&) {
             ++calls->reportPays;
@@ -224,29 +230,51 @@ protected:
     app::UiStateFile ui;
     audio::AudioState& sound = Sound();
     std::shared_ptr<platform::MidiRecording> recording = std::make_shared<platform::MidiRecording>();
-    app::WalletView wallet;
+
+    // What the services read and write on their workers. Workers may outlive
+    // a test, so it lives apart from the fixture; the fixture's names below
+    // refer into it.
+    struct Answers {
+        app::WalletView wallet;
+        int unbinds = 0;
+        bool connected = true;
+        std::string alias = "wyrm";
+        bool frozen = false;
+        base::Result<std::string> scoreRecord = std::string("{\"type\":\"arcade_score\"}");
+        // A record of a short run at 50 sat/kB; a report always costs more
+        // than 1000 sats, so sending one asks first.
+        wallet::PaymentQuote scoreQuote{28, 29};
+        wallet::PaymentQuote reportQuote{26, 1027};
+        base::Result<std::string> reportRecord = std::string("{\"type\":\"report\"}");
+        int64_t signedScore = -1;
+        std::string signedEntry;
+        std::string reportText;
+    };
+    std::shared_ptr<Answers> answers = std::make_shared<Answers>();
+    app::WalletView& wallet = answers->wallet;
+    int& unbinds = answers->unbinds;
+    bool& connected = answers->connected;
+    std::string& alias = answers->alias;
+    bool& frozen = answers->frozen;
+    base::Result<std::string>& scoreRecord = answers->scoreRecord;
+    wallet::PaymentQuote& scoreQuote = answers->scoreQuote;
+    wallet::PaymentQuote& reportQuote = answers->reportQuote;
+    base::Result<std::string>& reportRecord = answers->reportRecord;
+    int64_t& signedScore = answers->signedScore;
+    std::string& signedEntry = answers->signedEntry;
+    std::string& reportText = answers->reportText;
+
+    // Answers copied into the services when the window opens.
     app::BalanceAnswer balance{true, 5000};
     app::PotAnswer pot{123456789, ""};
-    uint64_t now = 1000;
-    int unbinds = 0;
-    std::unique_ptr<MainWindow> window;
-
-    // The wallet flows' answers, and what the flows asked for. Workers may
-    // outlive a test, so their counts live apart from the fixture.
-    bool connected = true;
-    std::string alias = "wyrm";
-    bool frozen = false;
     base::Result<void> connectReply;
-    base::Result<std::string> scoreRecord = std::string("{\"type\":\"arcade_score\"}");
-    // A record of a short run at 50 sat/kB; a report always costs more than
-    // 1000 sats, so sending one asks first.
-    wallet::PaymentQuote scoreQuote{28, 29};
     std::vector<arcade::PaidEntry> unplayed;  // what the start-up worker finds
-    wallet::PaymentQuote reportQuote{26, 1027};
-    base::Result<std::string> reportRecord = std::string("{\"type\":\"report\"}");
     app::BoardLoad boardLoad;
     base::Result<arcade::WatchRecord> watchRecord =
         base::Fail(base::ErrorKind::NotFound, "No service knows this transaction.");
+    uint64_t now = 1000;  // the window's clock, read on the UI thread only
+    std::unique_ptr<MainWindow> window;
+    // What the flows asked for, counted apart from the fixture too.
     struct Calls {
         std::atomic<int> identityChecks{0}, connects{0}, entries{0}, scoreSigns{0}, scorePays{0}, reportSigns{0},
             reportPays{0}, boardLoads{0}, recordFetches{0};
@@ -259,9 +287,6 @@ protected:
         }
     };
     std::shared_ptr<Calls> calls = std::make_shared<Calls>();
-    int64_t signedScore = -1;
-    std::string signedEntry;
-    std::string reportText;
 };
 
 // A board row of `handle` with `score`.

@@ -170,7 +170,8 @@ TEST(RecoverPublicKey, FindsTheSignerAndRefusesImpossibleInput) {
 }
 
 TEST(MessageSign, DigestsMatchAnIndependentImplementation) {
-    for (const auto& c : ReadData("wallet-derivation.json")["message_digests"]) {
+    const nlohmann::json data = ReadData("wallet-derivation.json");  // alive for the whole loop
+    for (const auto& c : data["message_digests"]) {
         const std::optional<base::Hash256> d = MessageDigest(std::string(c["length"].get<size_t>(), 'a'));
         ASSERT_TRUE(d);
         EXPECT_EQ(Hex(*d), c["digest"]) << "length " << c["length"];
