@@ -47,7 +47,7 @@ struct UtxoCacheEntry {
     bool fetched = false;
     // The explorer's own list as last fetched whole (confirmed and
     // unconfirmed), spent coins included: what the network says is unspent.
-    std::vector<Utxo> listed;
+    std::vector<Utxo> listed = {};
     bool listedWhole = false;
 };
 

@@ -345,7 +345,9 @@ TEST_F(Services, APendingEntrySettlesOnlyOnTheExplorersWord) {
         ASSERT_TRUE(arcade::NotePaidEntry(path, {txid, arcade::EntryState::Pending, now - c.age}).ok());
         const std::vector<arcade::PaidEntry> left = arcade::SettlePaidEntries(path, now);
         ASSERT_EQ(left.size(), c.left ? 1u : 0u) << (&c - cases);
-        if (c.left) EXPECT_EQ(left[0].state, *c.left) << (&c - cases);
+        if (c.left) {
+            EXPECT_EQ(left[0].state, *c.left) << (&c - cases);
+        }
         (void)arcade::ForgetPaidEntry(path, txid);
     }
 }
