@@ -43,6 +43,7 @@ struct Field : FieldGeometry {
     uint32_t cols, rows;                         // the unit it was measured for
     double cell;                                 // C
     double offBottom;                            // H + 20: a shot below this has left the field
+    double dragonStep, dragonRight;              // a step of the dragon, and the right end of its way
     double dragonTop, dragonBottom;              // the band in which an enemy shot hits the dragon
     double gridWidth, gridHeight;                // from the grid's corner to the far edge of its last cell
     double pitchX, pitchY;                       // from a grid cell to the next one
@@ -60,6 +61,8 @@ Field MeasureBounds(uint32_t cols, uint32_t rows) {
     const double C = static_cast<double>(f.C), baseTop = static_cast<double>(f.baseTop);
     f.cell = C;
     f.offBottom = static_cast<double>(f.H) + 20;
+    f.dragonStep = std::max(0.34 * cols, 6.0);
+    f.dragonRight = static_cast<double>(f.W) - 28;
     f.dragonTop = static_cast<double>(f.G) + 8;
     f.dragonBottom = static_cast<double>(f.G) + 8 + 0.55 * static_cast<double>(f.band);
     f.gridWidth = static_cast<double>((kRaiderCols - 1) * (f.Rw + 10) + f.Rw);
@@ -281,12 +284,12 @@ void StepRepair(RunState& s, uint64_t t) {
     StartWave(s, t);
 }
 
-void MoveDragon(RunState& s, const FieldGeometry& g) {
+void MoveDragon(RunState& s, const Field& g) {
     const int direction = (s.rightHeld ? 1 : 0) - (s.leftHeld ? 1 : 0);
     if (direction == 0) return;
-    double x = s.dragonX + std::max(0.34 * s.cols, 6.0) * direction;
+    double x = s.dragonX + g.dragonStep * direction;
     x = std::max(x, 28.0);
-    x = std::min(x, static_cast<double>(g.W) - 28);
+    x = std::min(x, g.dragonRight);
     s.dragonX = Store(x);
 }
 
@@ -608,6 +611,7 @@ void StepSimulation(RunState& s, uint64_t t) {
 }
 
 uint64_t StepSimulationTo(RunState& s, uint64_t t, uint64_t until) {
+    if (t + kStepMs > until) return t;
     const Field& g = FieldOf(s);
     while (t + kStepMs <= until && !s.over) {
         t += kStepMs;
