@@ -372,14 +372,21 @@ void DrawCachedOutlined(QPainter& p, OverlayCache& cache, const QRect& band, con
     p.drawImage(band.topLeft(), it->image);
 }
 
-void DrawGameOver(QPainter& p, const View& v, uint64_t tickMs, const UiFonts& fonts, OverlayCache& cache) {
+// The panel a run's end is shown on, across the middle of the field, with a
+// border of `border`; returns its box.
+QRect DrawEndPanel(QPainter& p, const View& v, const QColor& border) {
     const int centreY = v.field.top() + v.field.height() / 2;
     const QRect panel = Edges(v.field.left() + 24, centreY - 130, v.field.left() + v.field.width() - 24, centreY + 150);
     p.fillRect(panel, kGameOverPanel);
-    p.fillRect(panel.left(), panel.top(), panel.width(), 2, kGameOverBorder);
-    p.fillRect(panel.left(), panel.top() + panel.height() - 2, panel.width(), 2, kGameOverBorder);
-    p.fillRect(panel.left(), panel.top(), 2, panel.height(), kGameOverBorder);
-    p.fillRect(panel.left() + panel.width() - 2, panel.top(), 2, panel.height(), kGameOverBorder);
+    p.fillRect(panel.left(), panel.top(), panel.width(), 2, border);
+    p.fillRect(panel.left(), panel.top() + panel.height() - 2, panel.width(), 2, border);
+    p.fillRect(panel.left(), panel.top(), 2, panel.height(), border);
+    p.fillRect(panel.left() + panel.width() - 2, panel.top(), 2, panel.height(), border);
+    return panel;
+}
+
+void DrawGameOver(QPainter& p, const View& v, uint64_t tickMs, const UiFonts& fonts, OverlayCache& cache) {
+    const QRect panel = DrawEndPanel(p, v, kGameOverBorder);
 
     const bool odd = (tickMs / 220) % 2 == 1;
     auto band = [&](int from, int to) {
@@ -399,13 +406,7 @@ void DrawReplayEnd(QPainter& p, const View& v, const ReplayMarks& replay, const 
     const int64_t replayed = v.s.score;
     const bool matches = replayed == replay.recorded;
     const QColor verdict = matches ? kMatches : kGameOverBright;
-    const int centreY = v.field.top() + v.field.height() / 2;
-    const QRect panel = Edges(v.field.left() + 24, centreY - 130, v.field.left() + v.field.width() - 24, centreY + 150);
-    p.fillRect(panel, kGameOverPanel);
-    p.fillRect(panel.left(), panel.top(), panel.width(), 2, verdict);
-    p.fillRect(panel.left(), panel.top() + panel.height() - 2, panel.width(), 2, verdict);
-    p.fillRect(panel.left(), panel.top(), 2, panel.height(), verdict);
-    p.fillRect(panel.left() + panel.width() - 2, panel.top(), 2, panel.height(), verdict);
+    const QRect panel = DrawEndPanel(p, v, verdict);
     auto band = [&](int from, int to) {
         return Edges(panel.left(), panel.top() + from, panel.right() + 1, panel.top() + to);
     };
