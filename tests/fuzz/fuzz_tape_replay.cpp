@@ -1,12 +1,14 @@
 // A tape as the board check takes it from the chain: parsed, and when it
 // parses, replayed from a fixed entry id. Nothing may crash; what parses
-// serialises back to the same bytes, and the replay never runs past the
-// furthest time on the tape.
+// serialises back to the same bytes, the replay never runs past the furthest
+// time on the tape, and watching the tape to its end reaches the very state
+// the replay reaches.
 #include <algorithm>
 #include <cstdlib>
 
 #include "game/replay.h"
 #include "game/tape.h"
+#include "game/watch.h"
 
 namespace {
 
@@ -33,5 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (furthest > kMaxReplayedMs) return 0;
     const game::ReplayReport report = game::ReplayTape(kEntry, *tape);
     if (report.simTime > furthest) std::abort();
+
+    game::Watch watch;
+    game::StartWatch(watch, kEntry, *tape);
+    game::JumpToEnd(watch);
+    const game::RunState& watched = watch.run.state;
+    if (!watch.ended || watch.run.simTime != report.simTime || watched.score != report.state.score ||
+        watched.kills != report.state.kills || watched.wave != report.state.wave ||
+        watched.lives != report.state.lives || watched.over != report.state.over)
+        std::abort();
     return 0;
 }
