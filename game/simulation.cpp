@@ -44,6 +44,7 @@ struct Field : FieldGeometry {
     double cell;                                 // C
     double offBottom;                            // H + 20: a shot below this has left the field
     double dragonStep, dragonRight;              // a step of the dragon, and the right end of its way
+    bool dragonWayFits;                          // the dragon's start, W / 2, lies on its way
     double dragonTop, dragonBottom;              // the band in which an enemy shot hits the dragon
     double gridWidth, gridHeight;                // from the grid's corner to the far edge of its last cell
     double pitchX, pitchY;                       // from a grid cell to the next one
@@ -63,6 +64,7 @@ Field MeasureBounds(uint32_t cols, uint32_t rows) {
     f.offBottom = static_cast<double>(f.H) + 20;
     f.dragonStep = std::max(0.34 * cols, 6.0);
     f.dragonRight = static_cast<double>(f.W) - 28;
+    f.dragonWayFits = 28 <= static_cast<double>(f.W) / 2 && static_cast<double>(f.W) / 2 <= f.dragonRight;
     f.dragonTop = static_cast<double>(f.G) + 8;
     f.dragonBottom = static_cast<double>(f.G) + 8 + 0.55 * static_cast<double>(f.band);
     f.gridWidth = static_cast<double>((kRaiderCols - 1) * (f.Rw + 10) + f.Rw);
@@ -286,7 +288,11 @@ void StepRepair(RunState& s, uint64_t t) {
 
 void MoveDragon(RunState& s, const Field& g) {
     const int direction = (s.rightHeld ? 1 : 0) - (s.leftHeld ? 1 : 0);
-    if (direction == 0) return;
+    // Where the dragon's way fits the field, standing still is a move of 0
+    // that the bounds leave alone, so the keys (which change too often to be
+    // guessed) need no branch. A field too narrow for the way keeps the
+    // dragon where it is instead.
+    if (!g.dragonWayFits && direction == 0) return;
     double x = s.dragonX + g.dragonStep * direction;
     x = std::max(x, 28.0);
     x = std::min(x, g.dragonRight);
