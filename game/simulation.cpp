@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace game {
 namespace {
@@ -52,7 +53,22 @@ struct Field : FieldGeometry {
     double nearBasesTop[2], nearBasesBottom[2];  // by erosion radius, see NearBases
     double nearBaseLeft[2][kBaseCount];          // by erosion radius and base, see ErodeBase
     double nearBaseRight[2][kBaseCount];
+    // The bounds that a shot's y (a float) meets, as floats that give the
+    // same answers as the doubles above.
+    float offTopF, offBottomF, dragonTopF, dragonBottomF;
+    float nearBasesTopF[2], nearBasesBottomF[2];
 };
+
+// The least float at or above b, and the greatest at or below it: for a float
+// y, b <= y exactly when AtLeast(b) <= y, and y <= b when y <= AtMost(b).
+float FloatAtLeast(double b) {
+    const float f = static_cast<float>(b);
+    return f < b ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAtMost(double b) {
+    const float f = static_cast<float>(b);
+    return f > b ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
 
 Field MeasureBounds(uint32_t cols, uint32_t rows) {
     Field f{};
@@ -82,6 +98,14 @@ Field MeasureBounds(uint32_t cols, uint32_t rows) {
             f.nearBaseLeft[radius][k] = f.baseLeft[k] - (radius + 2) * C;
             f.nearBaseRight[radius][k] = f.baseLeft[k] + (kBaseCols + radius + 1) * C;
         }
+    }
+    f.offTopF = FloatAtLeast(-20);
+    f.offBottomF = FloatAtMost(f.offBottom);
+    f.dragonTopF = FloatAtLeast(f.dragonTop);
+    f.dragonBottomF = FloatAtMost(f.dragonBottom);
+    for (int radius = 0; radius < 2; ++radius) {
+        f.nearBasesTopF[radius] = FloatAtLeast(f.nearBasesTop[radius]);
+        f.nearBasesBottomF[radius] = FloatAtMost(f.nearBasesBottom[radius]);
     }
     return f;
 }
@@ -169,8 +193,13 @@ bool ErodeBase(RunState& s, const Field& f, int k, double x, double y, int radiu
 bool NearBases(const Field& f, double y, int radius) {
     return f.nearBasesTop[radius] <= y && y <= f.nearBasesBottom[radius];
 }
+bool NearBases(const Field& f, float y, int radius) {
+    return f.nearBasesTopF[radius] <= y && y <= f.nearBasesBottomF[radius];
+}
 
-bool ErodeBases(RunState& s, const Field& f, double x, double y, int radius) {
+// y is a raider's bottom (double) or a shot's place (float).
+template <class Y>
+bool ErodeBases(RunState& s, const Field& f, double x, Y y, int radius) {
     if (!NearBases(f, y, radius)) return false;
     bool cleared = false;
     for (int k = 0; k < kBaseCount; ++k) cleared = ErodeBase(s, f, k, x, y, radius) || cleared;
@@ -394,8 +423,22 @@ int CellIndex(double d, double pitch, double inverse) {
     return i;
 }
 
+// What the shots of one step are tested against, as floats, since a shot's
+// place is one: the grid's box a pixel wider on every side (the exact test
+// decides), and the dragon's width exactly (see FloatAtLeast).
+struct ShotTargets {
+    float gridLeft, gridRight, gridTop, gridBottom;
+    float dragonLeft, dragonRight;
+};
+
+ShotTargets TargetsOf(const RunState& s, const Field& g) {
+    return {static_cast<float>(s.formX - 1.0),          static_cast<float>(s.formX + g.gridWidth + 1),
+            static_cast<float>(s.formY - 1.0),          static_cast<float>(s.formY + g.gridHeight + 1),
+            FloatAtLeast(s.dragonX - kDragonHalfWidth), FloatAtMost(s.dragonX + kDragonHalfWidth)};
+}
+
 // A player shot that met no base: the station, else the first raider hit.
-void PlayerShotHits(RunState& s, const Field& g, Shot& shot) {
+void PlayerShotHits(RunState& s, const Field& g, const ShotTargets& targets, Shot& shot) {
     const double x = shot.x, y = shot.y;
     if (StationUp(s)) {
         if (s.stationX <= x && x <= static_cast<double>(s.stationX) + s.stationW && s.stationY <= y &&
@@ -406,10 +449,13 @@ void PlayerShotHits(RunState& s, const Field& g, Shot& shot) {
         }
     }
     // No cell of the grid reaches the point: nothing to look up. Most player
-    // shots are in the open below the grid, and this spares them the two
-    // divisions below; it only leaves out points that no cell contains.
+    // shots are in the open below the grid; this only leaves out points that
+    // no cell contains. Those it lets through from the margin get a column or
+    // row outside the grid, or fail the exact test.
+    if (shot.x < targets.gridLeft || shot.x > targets.gridRight || shot.y < targets.gridTop ||
+        shot.y > targets.gridBottom)
+        return;
     const double dx = x - s.formX, dy = y - s.formY;
-    if (dx < 0 || dx > g.gridWidth || dy < 0 || dy > g.gridHeight) return;
     // Cells never overlap (the pitch is wider than a cell), so at most one
     // contains the point: the one in whose pitch it falls. The quotient is
     // exact at a cell's left or top edge and can round up only from the gap
@@ -434,10 +480,13 @@ bool StepShots(RunState& s, const Field& g, uint64_t t) {
     // becomes busy during the walk.
     uint32_t busy = 0;
     for (int i = 0; i < kShotSlots; ++i) busy |= static_cast<uint32_t>(s.shots[i].active) << i;
+    const ShotTargets targets = TargetsOf(s, g);
     for (; busy; busy &= busy - 1) {
         Shot& shot = s.shots[std::countr_zero(busy)];
-        shot.y = Store(static_cast<double>(shot.y) + shot.vy);
-        if (shot.y < -20 || shot.y > g.offBottom) {
+        // A float sum is the double sum rounded once: the double holds the
+        // exact sum of two floats or rounds it harmlessly (53 >= 2 * 24 + 2).
+        shot.y = shot.y + shot.vy;
+        if (shot.y < g.offTopF || shot.y > g.offBottomF) {
             shot.active = 0;
             continue;
         }
@@ -445,15 +494,15 @@ bool StepShots(RunState& s, const Field& g, uint64_t t) {
             if (ErodeBases(s, g, shot.x, shot.y, 0))
                 shot.active = 0;
             else
-                PlayerShotHits(s, g, shot);
+                PlayerShotHits(s, g, targets, shot);
             continue;
         }
         if (ErodeBases(s, g, shot.x, shot.y, 1)) {
             shot.active = 0;
             continue;
         }
-        const bool inX = s.dragonX - kDragonHalfWidth <= shot.x && shot.x <= s.dragonX + kDragonHalfWidth;
-        const bool inY = g.dragonTop <= shot.y && shot.y <= g.dragonBottom;
+        const bool inX = targets.dragonLeft <= shot.x && shot.x <= targets.dragonRight;
+        const bool inY = g.dragonTopF <= shot.y && shot.y <= g.dragonBottomF;
         if (!inX || !inY) continue;
         shot.active = 0;
         if (!s.dying && !s.repairing && !s.over) LoseLife(s, t);
