@@ -46,7 +46,8 @@ bool FinishRun(RunDriver& d) {
 }
 
 bool CatchUpTo(RunDriver& d, uint64_t elapsed) {
-    if (!Running(d)) return false;
+    // Events come closer together than steps: most find no step due.
+    if (!Running(d) || d.simTime + kStepMs > elapsed) return false;
     d.simTime = StepSimulationTo(d.state, d.simTime, elapsed);
     return d.state.over ? FinishRun(d) : false;
 }
