@@ -172,11 +172,12 @@ Box GridBox(const RunState& s, const FieldGeometry& g) {
 bool ErodeBase(RunState& s, const Field& f, int k, double x, double y, int radius) {
     // A cheap, generous test first; the exact index below decides.
     if (x < f.nearBaseLeft[radius][k] || x > f.nearBaseRight[radius][k]) return false;
+    // The conversion to int truncates toward zero; the tests before the call
+    // keep both quotients within a few cells of the base.
     const double C = f.cell;
-    const double col = std::trunc((x - f.baseLeft[k]) / C);
-    const double row = std::trunc((y - static_cast<double>(f.baseTop)) / C);
-    if (row < -radius || row > kBaseRows - 1 + radius || col < -radius || col > kBaseCols - 1 + radius) return false;
-    const int r0 = static_cast<int>(row), c0 = static_cast<int>(col);
+    const int c0 = static_cast<int>((x - f.baseLeft[k]) / C);
+    const int r0 = static_cast<int>((y - static_cast<double>(f.baseTop)) / C);
+    if (r0 < -radius || r0 > kBaseRows - 1 + radius || c0 < -radius || c0 > kBaseCols - 1 + radius) return false;
     bool cleared = false;
     for (int r = std::max(r0 - radius, 0); r <= std::min(r0 + radius, kBaseRows - 1); ++r) {
         for (int c = std::max(c0 - radius, 0); c <= std::min(c0 + radius, kBaseCols - 1); ++c) {
