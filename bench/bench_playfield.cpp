@@ -22,11 +22,10 @@ game::RunDriver BusyWave(int32_t unit) {
     d.simTime = 4000;
     game::RunState& s = d.state;
     s.dragonX = static_cast<float>(unit * 22 / 3);
-    for (int i = 0; i < game::kShotSlots; ++i) {
-        game::Shot& shot = s.shots[i];
-        shot = {static_cast<float>(40 + i * unit), static_cast<float>(60 + i * 17), i % 2 ? 5.0f : -11.5f,
-                static_cast<uint8_t>(i % 2 == 0), 1};
-    }
+    for (int i = 0; i < game::kShotSlots; ++i)
+        game::PutShot(s.shots, i,
+                      {static_cast<float>(40 + i * unit), static_cast<float>(60 + i * 17), i % 2 ? 5.0f : -11.5f,
+                       static_cast<uint8_t>(i % 2 == 0), 1});
     s.laserX = s.dragonX;
     s.laserShownUntil = d.simTime + 100;
     s.capsuleActive = 1;

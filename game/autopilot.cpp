@@ -39,15 +39,17 @@ double StepsToHit(const RunState& s, const FieldGeometry& g, double from, double
     constexpr int kLookAhead = 40;
     const double top = static_cast<double>(g.G + 8), bottom = top + 0.55 * static_cast<double>(g.band);
     double soonest = 1e9;
-    for (const Shot& shot : s.shots) {
-        if (!shot.active || shot.fromPlayer || shot.vy <= 0 || shot.y > bottom) continue;
-        if (shot.y + shot.vy * kLookAhead < top) continue;
+    const ShotSlots& shots = s.shots;
+    for (int i = 0; i < kShotSlots; ++i) {
+        const float shotX = shots.x[i], shotY = shots.y[i], vy = shots.vy[i];
+        if (!shots.active[i] || shots.fromPlayer[i] || vy <= 0 || shotY > bottom) continue;
+        if (shotY + vy * kLookAhead < top) continue;
         for (int k = 0; k <= kLookAhead && k < soonest; ++k) {
-            const double y = shot.y + shot.vy * k;
+            const double y = shotY + vy * k;
             if (y < top) continue;
             if (y > bottom) break;
             const double x = from + std::clamp(to - from, -speed * k, speed * k);
-            if (std::fabs(shot.x - x) <= 36) soonest = k;
+            if (std::fabs(shotX - x) <= 36) soonest = k;
         }
     }
     return soonest;

@@ -212,7 +212,8 @@ void DrawBases(QPainter& p, const View& v) {
 
 void DrawShots(QPainter& p, const View& v) {
     const QColor enemy = v.kind == 0 ? ToColour(kCoinTable[CoinIndex(v.s)].colour) : kStationShot;
-    for (const Shot& shot : v.s.shots) {
+    for (int i = 0; i < kShotSlots; ++i) {
+        const Shot shot = ShotAt(v.s.shots, i);
         if (!shot.active) continue;
         const int x0 = static_cast<int>(shot.x), y0 = static_cast<int>(shot.y);
         if (shot.fromPlayer) {

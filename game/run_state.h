@@ -17,6 +17,7 @@ inline constexpr int kBaseCols = 12;
 inline constexpr int kMaxLaser = 3;
 inline constexpr uint64_t kStepMs = 16;
 
+// One shot: what a slot holds.
 struct Shot {
     float x = 0;
     float y = 0;
@@ -24,6 +25,31 @@ struct Shot {
     uint8_t fromPlayer = 0;
     uint8_t active = 0;
 };
+
+// The shot slots, held as an array per field (slot i is index i of each) so
+// that a step moves and tests four at a time. The arrays run to kShotSlots
+// rounded up to a whole four; the lanes past it are never busy.
+inline constexpr int kShotLanes = (kShotSlots + 3) / 4 * 4;
+
+struct ShotSlots {
+    float x[kShotLanes] = {};
+    float y[kShotLanes] = {};
+    float vy[kShotLanes] = {};
+    uint8_t fromPlayer[kShotLanes] = {};
+    uint8_t active[kShotLanes] = {};
+};
+
+inline Shot ShotAt(const ShotSlots& shots, int slot) {
+    return {shots.x[slot], shots.y[slot], shots.vy[slot], shots.fromPlayer[slot], shots.active[slot]};
+}
+
+inline void PutShot(ShotSlots& shots, int slot, const Shot& shot) {
+    shots.x[slot] = shot.x;
+    shots.y[slot] = shot.y;
+    shots.vy[slot] = shot.vy;
+    shots.fromPlayer[slot] = shot.fromPlayer;
+    shots.active[slot] = shot.active;
+}
 
 struct RunState {
     uint8_t alive[kRaiderRows][kRaiderCols] = {};  // row 0 at the top
@@ -51,7 +77,7 @@ struct RunState {
     float laserX = 0;
     uint64_t laserShownUntil = 0;
     uint64_t laserReadyAt = 0;
-    Shot shots[kShotSlots] = {};
+    ShotSlots shots;
     uint8_t baseCells[kBaseCount][kBaseRows][kBaseCols] = {};  // 1 = solid
     uint8_t paused = 0;
     uint8_t dying = 0;

@@ -1,5 +1,7 @@
 #include "simulation.h"
 
+#include "shot_lanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -227,15 +229,13 @@ void RestoreBase(RunState& s, int k) {
 
 // ---- shots, lives and capsules -----------------------------------------------
 
-void ClearShots(RunState& s) {
-    for (Shot& shot : s.shots) shot.active = 0;
-}
+void ClearShots(RunState& s) { std::memset(s.shots.active, 0, sizeof s.shots.active); }
 
 // A free slot takes the shot; with all slots busy the shot is not fired.
 bool AddShot(RunState& s, double x, double y, double vy, bool fromPlayer) {
-    for (Shot& shot : s.shots) {
-        if (shot.active) continue;
-        shot = {Store(x), Store(y), Store(vy), static_cast<uint8_t>(fromPlayer), 1};
+    for (int i = 0; i < kShotSlots; ++i) {
+        if (s.shots.active[i]) continue;
+        PutShot(s.shots, i, {Store(x), Store(y), Store(vy), static_cast<uint8_t>(fromPlayer), 1});
         return true;
     }
     return false;
@@ -424,39 +424,47 @@ int CellIndex(double d, double pitch, double inverse) {
     return i;
 }
 
-// What the shots of one step are tested against, as floats, since a shot's
-// place is one: the grid's box a pixel wider on every side (the exact test
-// decides), and the dragon's width exactly (see FloatAtLeast).
-struct ShotTargets {
-    float gridLeft, gridRight, gridTop, gridBottom;
-    float dragonLeft, dragonRight;
-};
-
-ShotTargets TargetsOf(const RunState& s, const Field& g) {
-    return {static_cast<float>(s.formX - 1.0),          static_cast<float>(s.formX + g.gridWidth + 1),
-            static_cast<float>(s.formY - 1.0),          static_cast<float>(s.formY + g.gridHeight + 1),
-            FloatAtLeast(s.dragonX - kDragonHalfWidth), FloatAtMost(s.dragonX + kDragonHalfWidth)};
+// Where a shot may meet something in this step: leaving the field, in the
+// bases' band (the wider one, of enemy shots), or in the box of its kind. A
+// player shot can only meet the grid, or on a station wave (whose grid is
+// empty) the station; an enemy shot the dragon. The boxes are a pixel wider
+// on every side than the exact tests, which decide. Nothing here moves while
+// the shots do.
+ShotBounds BoundsOf(const RunState& s, const Field& g) {
+    ShotBounds b;
+    b.top = g.offTopF;
+    b.bottom = g.offBottomF;
+    b.basesTop = g.nearBasesTopF[1];
+    b.basesBottom = g.nearBasesBottomF[1];
+    b.left[0] = static_cast<float>(s.dragonX - kDragonHalfWidth - 1);
+    b.right[0] = static_cast<float>(s.dragonX + kDragonHalfWidth + 1);
+    b.boxTop[0] = static_cast<float>(g.dragonTop - 1);
+    b.boxBottom[0] = static_cast<float>(g.dragonBottom + 1);
+    const bool station = WaveKind(s) != 0;
+    const double left = station ? s.stationX : s.formX, top = station ? s.stationY : s.formY;
+    b.left[1] = static_cast<float>(left - 1);
+    b.right[1] = static_cast<float>(left + (station ? s.stationW : g.gridWidth) + 1);
+    b.boxTop[1] = static_cast<float>(top - 1);
+    b.boxBottom[1] = static_cast<float>(top + (station ? s.stationH : g.gridHeight) + 1);
+    return b;
 }
 
 // A player shot that met no base: the station, else the first raider hit.
-void PlayerShotHits(RunState& s, const Field& g, const ShotTargets& targets, Shot& shot) {
-    const double x = shot.x, y = shot.y;
+void PlayerShotHits(RunState& s, const Field& g, int i) {
+    ShotSlots& shots = s.shots;
+    const double x = shots.x[i], y = shots.y[i];
     if (StationUp(s)) {
         if (s.stationX <= x && x <= static_cast<double>(s.stationX) + s.stationW && s.stationY <= y &&
             y <= static_cast<double>(s.stationY) + s.stationH) {
-            shot.active = 0;
+            shots.active[i] = 0;
             HitStation(s, 1);
             return;
         }
     }
-    // No cell of the grid reaches the point: nothing to look up. Most player
-    // shots are in the open below the grid; this only leaves out points that
-    // no cell contains. Those it lets through from the margin get a column or
-    // row outside the grid, or fail the exact test.
-    if (shot.x < targets.gridLeft || shot.x > targets.gridRight || shot.y < targets.gridTop ||
-        shot.y > targets.gridBottom)
-        return;
+    // No cell of the grid reaches the point: nothing to look up. This only
+    // leaves out points that no cell contains.
     const double dx = x - s.formX, dy = y - s.formY;
+    if (dx < 0 || dx > g.gridWidth || dy < 0 || dy > g.gridHeight) return;
     // Cells never overlap (the pitch is wider than a cell), so at most one
     // contains the point: the one in whose pitch it falls. The quotient is
     // exact at a cell's left or top edge and can round up only from the gap
@@ -469,44 +477,52 @@ void PlayerShotHits(RunState& s, const Field& g, const ShotTargets& targets, Sho
     s.alive[r][c] = 0;
     s.kills += 1;
     s.score += RaiderScore(s, r);
-    shot.active = 0;
+    shots.active[i] = 0;
     if (s.kills % kCapsuleKillEvery == 0 && !s.capsuleActive && s.laser < kMaxLaser)
         StartCapsule(s, left + static_cast<double>(g.Rw) / 2, top);
 }
 
 // Moves every shot; returns false when a hit on the dragon ends the step.
+//
+// All busy shots move at once (MoveShots), which marks those that may meet
+// something. Only those take the exact tests, in slot order; the others can
+// change nothing but their own place, so the result is that of taking every
+// shot in turn. One difference is undone: a hit on the dragon ends the step
+// before the later shots move, so they go back to where they were.
 bool StepShots(RunState& s, const Field& g, uint64_t t) {
-    // The busy slots as bits, gathered without a branch: the walk below visits
-    // them in slot order without testing the idle ones one by one. No slot
-    // becomes busy during the walk.
-    uint32_t busy = 0;
-    for (int i = 0; i < kShotSlots; ++i) busy |= static_cast<uint32_t>(s.shots[i].active) << i;
-    const ShotTargets targets = TargetsOf(s, g);
-    for (; busy; busy &= busy - 1) {
-        Shot& shot = s.shots[std::countr_zero(busy)];
-        // A float sum is the double sum rounded once: the double holds the
-        // exact sum of two floats or rounds it harmlessly (53 >= 2 * 24 + 2).
-        shot.y = shot.y + shot.vy;
-        if (shot.y < g.offTopF || shot.y > g.offBottomF) {
-            shot.active = 0;
+    ShotSlots& shots = s.shots;
+    const uint32_t busy = LanesSet(shots.active) & ((1u << kShotSlots) - 1);
+    if (!busy) return true;
+    float before[kShotLanes];
+    std::memcpy(before, shots.y, sizeof before);
+    for (uint32_t marked = MoveShots(shots, busy, LanesSet(shots.fromPlayer), BoundsOf(s, g)); marked;
+         marked &= marked - 1) {
+        const int i = std::countr_zero(marked);
+        const float x = shots.x[i], y = shots.y[i];
+        if (y < g.offTopF || y > g.offBottomF) {
+            shots.active[i] = 0;
             continue;
         }
-        if (shot.fromPlayer) {
-            if (ErodeBases(s, g, shot.x, shot.y, 0))
-                shot.active = 0;
+        if (shots.fromPlayer[i]) {
+            if (ErodeBases(s, g, x, y, 0))
+                shots.active[i] = 0;
             else
-                PlayerShotHits(s, g, targets, shot);
+                PlayerShotHits(s, g, i);
             continue;
         }
-        if (ErodeBases(s, g, shot.x, shot.y, 1)) {
-            shot.active = 0;
+        if (ErodeBases(s, g, x, y, 1)) {
+            shots.active[i] = 0;
             continue;
         }
-        const bool inX = targets.dragonLeft <= shot.x && shot.x <= targets.dragonRight;
-        const bool inY = g.dragonTopF <= shot.y && shot.y <= g.dragonBottomF;
+        const bool inX = s.dragonX - kDragonHalfWidth <= x && x <= s.dragonX + kDragonHalfWidth;
+        const bool inY = g.dragonTopF <= y && y <= g.dragonBottomF;
         if (!inX || !inY) continue;
-        shot.active = 0;
+        shots.active[i] = 0;
         if (!s.dying && !s.repairing && !s.over) LoseLife(s, t);
+        for (uint32_t later = busy & ~((2u << i) - 1); later; later &= later - 1) {
+            const int j = std::countr_zero(later);
+            shots.y[j] = before[j];
+        }
         return false;
     }
     return true;

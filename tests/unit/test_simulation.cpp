@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "game/simulation.h"
 
@@ -31,7 +32,10 @@ RunState AtWave(int wave, int n = 18) {
     return s;
 }
 
-Shot* ActiveShot(RunState& s, int slot) { return s.shots[slot].active ? &s.shots[slot] : nullptr; }
+std::optional<Shot> ActiveShot(const RunState& s, int slot) {
+    if (!s.shots.active[slot]) return std::nullopt;
+    return ShotAt(s.shots, slot);
+}
 
 TEST(Simulation, AttractStateBeforeTheFirstRun) {
     const RunState s;
@@ -101,7 +105,7 @@ TEST(Simulation, PlayerShotOnTheCellEdgeHits) {
         const int row = 4, col = 3;
         const double left = RaiderLeft(s, g, col), bottom = RaiderTop(s, g, row) + g.Rh;
         const float x = onEdge ? static_cast<float>(left) : std::nextafter(static_cast<float>(left), -1e9f);
-        s.shots[0] = {x, static_cast<float>(bottom + 11.5), -11.5f, 1, 1};
+        PutShot(s.shots, 0, {x, static_cast<float>(bottom + 11.5), -11.5f, 1, 1});
         StepSimulation(s, 16);
         EXPECT_EQ(s.kills, onEdge ? 1 : 0);
         EXPECT_EQ(s.score, onEdge ? (1 + 20 - 4 * row) * 5 : 0);
@@ -114,14 +118,16 @@ TEST(Simulation, PointsBesideABaseTruncateOntoItsEdgeCells) {
     const FieldGeometry g = MeasureField(s);
     const double C = static_cast<double>(g.C);
     // A player shot half a cell left of base 0, level with row 2: column 0 goes.
-    s.shots[0] = {static_cast<float>(g.baseLeft[0] - 0.5 * C), static_cast<float>(g.baseTop + 2.5 * C + 11.5), -11.5f,
-                  1, 1};
+    PutShot(
+        s.shots, 0,
+        {static_cast<float>(g.baseLeft[0] - 0.5 * C), static_cast<float>(g.baseTop + 2.5 * C + 11.5), -11.5f, 1, 1});
     // An enemy shot a cell and a half left of base 1, level with row 3: its
     // block is centred on column -1 and still clears column 0 of rows 2 to 4.
-    s.shots[1] = {static_cast<float>(g.baseLeft[1] - 1.5 * C), static_cast<float>(g.baseTop + 3.5 * C - 4), 4.0f, 0, 1};
+    PutShot(s.shots, 1,
+            {static_cast<float>(g.baseLeft[1] - 1.5 * C), static_cast<float>(g.baseTop + 3.5 * C - 4), 4.0f, 0, 1});
     StepSimulation(s, 16);
-    EXPECT_EQ(ActiveShot(s, 0), nullptr);
-    EXPECT_EQ(ActiveShot(s, 1), nullptr);
+    EXPECT_FALSE(ActiveShot(s, 0));
+    EXPECT_FALSE(ActiveShot(s, 1));
     EXPECT_EQ(s.baseCells[0][2][0], 0);
     EXPECT_EQ(SolidCells(s, 0), 67);
     for (int r = 2; r <= 4; ++r) EXPECT_EQ(s.baseCells[1][r][0], 0) << r;
@@ -137,8 +143,8 @@ TEST(Simulation, RaiderVolleyComesFromTheLowestRaiderOfAColumn) {
     s.nextStepAt = 100000;
     StepSimulation(s, 704);  // past the first volley
     const FieldGeometry g = MeasureField(s);
-    const Shot* shot = ActiveShot(s, 0);
-    ASSERT_NE(shot, nullptr);
+    const std::optional<Shot> shot = ActiveShot(s, 0);
+    ASSERT_TRUE(shot);
     EXPECT_FLOAT_EQ(shot->x, static_cast<float>(RaiderLeft(s, g, 5) + g.Rw / 2.0));
     EXPECT_FLOAT_EQ(shot->vy, static_cast<float>(0.15 + 4.2));
     EXPECT_GT(shot->y, RaiderTop(s, g, 3) + g.Rh);  // it has already moved once
@@ -153,11 +159,11 @@ TEST(Simulation, StationVolleyFillsSlotsInOrder) {
     const double xs[] = {cx, cx - 28, cx + 32, cx - 56};
     const double vys[] = {vy, vy, vy + 0.3, vy - 0.2};
     for (int i = 0; i < 4; ++i) {
-        ASSERT_NE(ActiveShot(s, i), nullptr) << i;
-        EXPECT_FLOAT_EQ(s.shots[i].x, static_cast<float>(xs[i])) << i;
-        EXPECT_FLOAT_EQ(s.shots[i].vy, static_cast<float>(vys[i])) << i;
+        ASSERT_TRUE(ActiveShot(s, i)) << i;
+        EXPECT_FLOAT_EQ(s.shots.x[i], static_cast<float>(xs[i])) << i;
+        EXPECT_FLOAT_EQ(s.shots.vy[i], static_cast<float>(vys[i])) << i;
     }
-    EXPECT_EQ(ActiveShot(s, 4), nullptr);
+    EXPECT_FALSE(ActiveShot(s, 4));
 }
 
 TEST(Simulation, LaserOnAStationWave) {
@@ -196,7 +202,7 @@ TEST(Simulation, EighthKillDropsACapsuleThatRaisesTheLaser) {
     const FieldGeometry g = MeasureField(s);
     s.kills = 7;
     const double left = RaiderLeft(s, g, 0), top = RaiderTop(s, g, 4);
-    s.shots[0] = {static_cast<float>(left + 5), static_cast<float>(top + 5 + 11.5), -11.5f, 1, 1};
+    PutShot(s.shots, 0, {static_cast<float>(left + 5), static_cast<float>(top + 5 + 11.5), -11.5f, 1, 1});
     StepSimulation(s, 16);
     ASSERT_TRUE(s.capsuleActive);
     EXPECT_FLOAT_EQ(s.capsuleX, static_cast<float>(left + g.Rw / 2.0));
@@ -265,12 +271,13 @@ TEST(Simulation, EnemyShotOnTheDragonCostsALifeAndRespawnsInTheMiddle) {
     RunState s = FreshRun(18);
     const FieldGeometry g = MeasureField(s);
     s.dragonX = 100;
-    s.shots[3] = {130, static_cast<float>(g.G + 8 - 4), 4.0f, 0, 1};
-    s.shots[5] = {300, 100, 4.0f, 0, 1};
+    PutShot(s.shots, 3, {130, static_cast<float>(g.G + 8 - 4), 4.0f, 0, 1});
+    PutShot(s.shots, 5, {300, 100, 4.0f, 0, 1});
     StepSimulation(s, 16);
     EXPECT_TRUE(s.dying);
     EXPECT_EQ(s.lives, 2);
-    EXPECT_EQ(ActiveShot(s, 5), nullptr);
+    EXPECT_FALSE(ActiveShot(s, 5));
+    EXPECT_FLOAT_EQ(s.shots.y[5], 100);   // the hit ended the step before slot 5 moved
     EXPECT_FALSE(FirePlayerShot(s, 32));  // no shots while dying
     StepSimulation(s, 16 + 2400);
     EXPECT_FALSE(s.dying);
@@ -282,7 +289,7 @@ TEST(Simulation, PlayerShotCooldownAndSlots) {
     EXPECT_TRUE(FirePlayerShot(s, 0));
     EXPECT_FALSE(FirePlayerShot(s, 208));
     EXPECT_TRUE(FirePlayerShot(s, 224));
-    for (Shot& shot : s.shots) shot.active = 1;
+    for (int i = 0; i < kShotSlots; ++i) s.shots.active[i] = 1;
     EXPECT_FALSE(FirePlayerShot(s, 1000));
 }
 
