@@ -72,8 +72,10 @@ uint32_t LanesSet(const uint8_t (&bytes)[kShotLanes]) {
 uint32_t MoveShots(ShotSlots& shots, uint32_t busy, uint32_t player, const ShotBounds& b) {
     const __m128 top = _mm_set1_ps(b.top), bottom = _mm_set1_ps(b.bottom);
     const __m128 basesTop = _mm_set1_ps(b.basesTop), basesBottom = _mm_set1_ps(b.basesBottom);
+    // A new shot takes the first free slot, so the busy ones gather at the
+    // front: the sweep stops after the last four with one.
     uint32_t marked = 0;
-    for (int i = 0; i < kShotLanes; i += 4) {
+    for (int i = 0; busy >> i != 0; i += 4) {
         const __m128 moving = LaneMask(busy >> i);
         const __m128 was = _mm_loadu_ps(shots.y + i);
         const __m128 moved = _mm_add_ps(was, _mm_loadu_ps(shots.vy + i));  // the float sum, as above
