@@ -32,7 +32,8 @@ constexpr double kLaserReach = 22;
 constexpr double kCatchHalfWidth = 36;
 constexpr double kDragonHalfWidth = 30;
 
-// Every float field is written through this: one rounding from double.
+// Every float field is written through this: one rounding from double. The
+// one exception, a shot's move (MoveShots), is a float sum, which is the same.
 inline float Store(double v) { return static_cast<float>(v); }
 
 // ---- the field in double -----------------------------------------------------
